@@ -1,0 +1,295 @@
+// The built kelvane-cli against the built kelvane-sim over a real pseudo-terminal. Every identification
+// costs the unit's 1.5 s programming-mode pause in real time, so the runs are few and each test starts
+// its runs side by side. kelvane-sim answers 20 ms late on top of its character time, so that a client
+// delayed by a busy machine between its write and its purge still gets the answer.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/SimUnit.h"
+#include "tests/cli/FlatJson.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/VirtualPort.h"
+#include "tests/support/VirtualSleeper.h"
+#include "ups/UpsLink.h"
+
+extern char** environ;
+
+namespace kelvane::cli {
+namespace {
+
+using testing::FlatObject;
+using ::testing::HasSubstr;
+using testing::ReadJsonLines;
+using ::testing::StartsWith;
+
+// No run comes near this; it only keeps a hanging child from hanging the suite.
+constexpr int kHangLimitMs = 60000;
+
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts a program with standard input from /dev/null, standard output to outputFd and standard error to
+// errPath; the child's id, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, int outputFd, const std::filesystem::path& errPath) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (auto& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, outputFd, 1);
+    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    if (posix_spawn(&child, args[0].c_str(), &files, nullptr, pointers.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return child;
+}
+
+// Waits for the child's exit status; kills it and gives -1 when it outlives the limit.
+int WaitForExit(pid_t child, int limitMs) {
+    if (child <= 0) return -1;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (pidfd >= 0) {
+        pollfd waiting{pidfd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, limitMs);
+        ::close(pidfd);
+        if (ready == 0) ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// kelvane-sim serving one unit; stopped when this goes.
+class SimProcess {
+  public:
+    explicit SimProcess(std::vector<std::string> options) {
+        std::vector<std::string> argv{KELVANE_SIM_PATH, "--latency-ms", "20"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0) return;
+        pid_ = Spawn(argv, output[1], scratch_.Path() / "sim-err");
+        ::close(output[1]);
+        // The device path is the first line.
+        pollfd waiting{output[0], POLLIN, 0};
+        char byte = 0;
+        while (::poll(&waiting, 1, kHangLimitMs) > 0 && ::read(output[0], &byte, 1) == 1 && byte != '\n') {
+            device_ += byte;
+        }
+        ::close(output[0]);
+    }
+    ~SimProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            WaitForExit(pid_, kHangLimitMs);
+        }
+    }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    const std::string& Device() const { return device_; }
+    std::string Errors() const { return Slurp(scratch_.Path() / "sim-err"); }
+
+  private:
+    ScratchDir scratch_;
+    pid_t pid_ = -1;
+    std::string device_;
+};
+
+struct CliRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// kelvane-cli running in the background until Finish().
+class CliProcess {
+  public:
+    explicit CliProcess(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{KELVANE_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const int out =
+            ::open((scratch_.Path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        pid_ = Spawn(argv, out, scratch_.Path() / "err");
+        ::close(out);
+    }
+
+    CliRun Finish() {
+        CliRun run;
+        run.Status = WaitForExit(pid_, kHangLimitMs);
+        run.Out = Slurp(scratch_.Path() / "out");
+        run.Err = Slurp(scratch_.Path() / "err");
+        return run;
+    }
+
+  private:
+    ScratchDir scratch_;
+    pid_t pid_ = -1;
+};
+
+std::unique_ptr<SimProcess> StartSim(std::vector<std::string> options) {
+    auto sim = std::make_unique<SimProcess>(std::move(options));
+    EXPECT_THAT(sim->Device(), StartsWith("/dev/")) << sim->Errors();
+    return sim;
+}
+
+FlatObject OnlyObject(const CliRun& run) {
+    const auto lines = ReadJsonLines(run.Out);
+    EXPECT_EQ(lines.size(), 1u) << run.Out;
+    EXPECT_TRUE(!lines.empty() && lines[0].has_value()) << run.Out;
+    return !lines.empty() && lines[0] ? *lines[0] : FlatObject{};
+}
+
+TEST(CliEndToEnd, IdentifiesUnitsOverAPseudoTerminal) {
+    struct Case {
+        const char* Preset;
+        bool TimeoutsOnly;
+        const char* Family;
+        const char* Model;
+        const char* Serial;
+    };
+    const Case cases[] = {
+        {"smart", false, "FamilySmart", "Smart 1400", "KV0527310642XB"},
+        {"smart", true, "FamilySmart", "Smart 1400", "KV0527310642XB"},
+        {"back-pro", false, "FamilyBackPro", "Back-PRO 650", "BP0812004511"},
+        {"second-gen", false, "FamilySmart2ndGen", "Smart 1250I", "GS043122"},
+    };
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::unique_ptr<CliProcess>> clis;
+    for (const Case& c : cases) {
+        sims.push_back(StartSim({"--unit", c.Preset}));
+        std::vector<std::string> args{"--port", sims.back()->Device(), "identify"};
+        if (c.TimeoutsOnly) args.insert(args.begin(), "--timeouts-only");
+        clis.push_back(std::make_unique<CliProcess>(args));
+    }
+    std::vector<CliRun> runs;
+    for (auto& cli : clis) runs.push_back(cli->Finish());
+
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.Preset) + (c.TimeoutsOnly ? " --timeouts-only" : ""));
+        EXPECT_EQ(runs[i].Status, 0) << runs[i].Err;
+        EXPECT_EQ(runs[i].Err, "");
+        const FlatObject unit = OnlyObject(runs[i]);
+        EXPECT_EQ(unit.Text("Family"), c.Family);
+        EXPECT_EQ(unit.Text("ModelNameText"), c.Model);
+        EXPECT_EQ(unit.Text("SerialNumberText"), c.Serial);
+        EXPECT_FALSE(unit.Text("BatteryVoltageText").empty());
+    }
+    // Ending reads by their time-outs alone finds exactly the same.
+    EXPECT_EQ(runs[1].Out, runs[0].Out);
+}
+
+// The bytes identification of a preset sends, counted in process on virtual time.
+std::size_t IdentificationBytes(const std::string& preset) {
+    auto unit = sim::SimUnit::FromPreset(preset);
+    VirtualClock clock;
+    VirtualSleeper sleeper(clock);
+    VirtualPort port(*unit, clock);
+    UpsLink link(port.Opener(), &sleeper);
+    EXPECT_TRUE(link.OpenPort("COM1"));
+    EXPECT_TRUE(link.CheckSmartMode());
+    EXPECT_TRUE(link.Identify());
+    return unit->Received().size();
+}
+
+TEST(CliEndToEnd, PollsAndLosesAUnitThatStopsAnswering) {
+    // A smart unit's cycle sends eight queries and "Y"; muted three answers into the second cycle.
+    const std::size_t muteAfter = IdentificationBytes("smart") + 9 + 3;
+    auto surt = StartSim({"--unit", "surt"});
+    auto muted = StartSim({"--unit", "smart", "--mute-after", std::to_string(muteAfter)});
+    CliProcess polling({"--port", surt->Device(), "poll", "--cycles", "3"});
+    CliProcess losing({"--port", muted->Device(), "poll", "--cycles", "5"});
+    const CliRun polled = polling.Finish();
+    const CliRun lost = losing.Finish();
+
+    EXPECT_EQ(polled.Status, 0) << polled.Err;
+    const auto cycles = ReadJsonLines(polled.Out);
+    ASSERT_EQ(cycles.size(), 3u) << polled.Out;
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        ASSERT_TRUE(cycles[i].has_value()) << polled.Out;
+        EXPECT_EQ(cycles[i]->Number("cycle"), static_cast<double>(i + 1));
+        EXPECT_TRUE(cycles[i]->Flag("Online"));
+        EXPECT_EQ(cycles[i]->Text("RtPlusBatteryVoltageText"), "109.45");
+        EXPECT_EQ(cycles[i]->Number("bytes_tx"), 13);  // eight queries, four SURT readings and "Y"
+        EXPECT_GT(cycles[i]->Number("cycle_ms"), 0);
+    }
+
+    EXPECT_EQ(lost.Status, 4) << lost.Err;
+    EXPECT_EQ(lost.Err,
+              "Could not establish connection to UPS.\nThe UPS stopped answering in poll cycle 2.\n");
+    const auto lostCycles = ReadJsonLines(lost.Out);
+    ASSERT_EQ(lostCycles.size(), 2u) << lost.Out;
+    ASSERT_TRUE(lostCycles[0] && lostCycles[1]);
+    EXPECT_TRUE(lostCycles[0]->Flag("Online"));
+    EXPECT_FALSE(lostCycles[1]->Flag("Online"));
+    EXPECT_EQ(lostCycles[1]->Text("LoadPercentText"), "032.7");
+    EXPECT_EQ(lostCycles[1]->Text("TemperatureText"), "");
+}
+
+TEST(CliEndToEnd, NoUnitNoConnection) {
+    auto silent = StartSim({"--unit", "silent"});
+    auto notUps = StartSim({"--unit", "not-ups"});
+    // Every answer arrives after the reader gave up: the late "SM" of the first "Y" must not pass for the
+    // answer to the second.
+    auto late = StartSim({"--unit", "smart", "--late-ms", "600"});
+    CliProcess silentRun({"--port", silent->Device(), "identify"});
+    CliProcess notUpsRun({"--port", notUps->Device(), "poll", "--cycles", "2"});
+    CliProcess lateRun({"--port", late->Device(), "identify"});
+    CliProcess missingRun({"--port", "/dev/kelvane-no-such-port", "identify"});
+
+    for (auto [name, run] : {std::pair{"silent", silentRun.Finish()},
+                             std::pair{"not-ups", notUpsRun.Finish()}, std::pair{"late", lateRun.Finish()}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run.Status, 3);
+        EXPECT_EQ(run.Err, "Could not establish connection to UPS.\n");
+        EXPECT_EQ(run.Out, "");
+    }
+    const CliRun missing = missingRun.Finish();
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_EQ(missing.Err,
+              "Unable to open COM Port to communicate with UPS\n"
+              "/dev/kelvane-no-such-port: No such file or directory\n");
+    EXPECT_EQ(missing.Out, "");
+}
+
+}  // namespace
+}  // namespace kelvane::cli
