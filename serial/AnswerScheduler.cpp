@@ -5,8 +5,8 @@
 
 namespace kelvane::serial {
 
-AnswerScheduler::AnswerScheduler(Handler handler, ServeTiming timing)
-    : handler_(std::move(handler)), timing_(timing) {}
+AnswerScheduler::AnswerScheduler(Handler handler, ServeTiming timing, Unprompted unprompted)
+    : handler_(std::move(handler)), timing_(timing), unprompted_(std::move(unprompted)) {}
 
 void AnswerScheduler::Receive(uint8_t byte, Clock::time_point at) {
     commands_.push_back({byte, at});
@@ -27,7 +27,13 @@ std::string AnswerScheduler::TakeDue(Clock::time_point now) {
             answer_.clear();
             sent_ = 0;
         }
-        if (commands_.empty()) return due;
+        if (commands_.empty()) {
+            if (unprompted_) answer_ = unprompted_();
+            if (answer_.empty()) return due;
+            auto start = lineFreeAt_ ? std::max(now, *lineFreeAt_) : now;
+            nextByteAt_ = start + spacing;
+            continue;
+        }
         Command command = commands_.front();
         commands_.pop_front();
         answer_ = handler_(command.Byte);

@@ -17,8 +17,10 @@ namespace kelvane::serial {
 // One character on the wire: 10 bits at 2400 baud.
 inline constexpr std::chrono::microseconds kCharacterTime{4167};
 
+// Paced by default, as a real unit is: a fault that shows only while an answer is still on the wire
+// hides from a server that delivers every answer at once.
 struct ServeTiming {
-    bool Pace = false;       // send answers at 2400 baud, one byte per character time, not all at once
+    bool Pace = true;        // send answers at 2400 baud, one byte per character time; false: all at once
     uint32_t LatencyMs = 0;  // response latency beyond the one character time every answer waits
     uint32_t LateMs = 0;     // a further delay of every answer, to make it arrive after a reader gave up
 };
@@ -29,12 +31,16 @@ class AnswerScheduler {
     // The bytes the unit sends back for one received byte; empty when it does not answer.
     using Handler = std::function<std::string(uint8_t)>;
 
-    AnswerScheduler(Handler handler, ServeTiming timing);
+    // What the unit sends on its own (alerts between answers); empty when nothing.
+    using Unprompted = std::function<std::string()>;
+
+    AnswerScheduler(Handler handler, ServeTiming timing, Unprompted unprompted = {});
 
     void Receive(uint8_t byte, Clock::time_point at);
 
     // Removes and returns every answer byte due by now, handing queued command bytes to the handler as
-    // their turn comes.
+    // their turn comes. When no answer is going out and no command waits, what the unit sends on its own
+    // goes out, paced like an answer.
     std::string TakeDue(Clock::time_point now);
 
     // When the next byte falls due; none when nothing is pending. A time in the past means "now".
@@ -43,6 +49,7 @@ class AnswerScheduler {
   private:
     Handler handler_;
     ServeTiming timing_;
+    Unprompted unprompted_;
     struct Command {
         uint8_t Byte;
         Clock::time_point ReceivedAt;

@@ -55,8 +55,9 @@ bool SimUnit::ParseCommand(const std::string& command, uint8_t* byte, std::strin
     return Fail(why, "\"" + command + "\" is not one character, ^X or 0xNN");
 }
 
-bool SimUnit::ParseText(const std::string& text, std::string* bytes, std::string* why) {
+bool SimUnit::ParseText(const std::string& text, std::string* bytes, std::string* why, bool* lineEnd) {
     std::string out;
+    bool ended = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
             out.push_back(text[i]);
@@ -77,6 +78,11 @@ bool SimUnit::ParseText(const std::string& text, std::string* bytes, std::string
             case '\\':
                 out.push_back('\\');
                 break;
+            case 'c':
+                if (lineEnd == nullptr) return Fail(why, "\\c is for answers only");
+                if (i + 1 != text.size()) return Fail(why, "\\c must end the text");
+                ended = false;
+                break;
             case 'x': {
                 const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
                 const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
@@ -86,10 +92,12 @@ bool SimUnit::ParseText(const std::string& text, std::string* bytes, std::string
                 break;
             }
             default:
-                return Fail(why, std::string("unknown escape \\") + escape + " (use \\r \\n \\0 \\\\ \\xNN)");
+                return Fail(why, std::string("unknown escape \\") + escape +
+                                     " (use \\r \\n \\0 \\\\ \\xNN, and \\c at the end)");
         }
     }
     *bytes = std::move(out);
+    if (lineEnd != nullptr) *lineEnd = ended;
     return true;
 }
 

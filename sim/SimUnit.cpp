@@ -1,6 +1,7 @@
 #include "sim/SimUnit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -68,6 +69,12 @@ long long PowerOfTen(int exponent) {
 
 }  // namespace
 
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::vector<std::string> SimUnit::PresetNames() {
     return PresetNameList();
 }
@@ -82,10 +89,11 @@ SimUnit::SimUnit(Definition definition) : def_(std::move(definition)) {}
 
 bool SimUnit::OverrideAnswer(const std::string& command, const std::string& text, std::string* why) {
     uint8_t byte = 0;
-    std::string bytes;
-    if (!ParseCommand(command, &byte, why) || !ParseText(text, &bytes, why)) return false;
+    Override answer;
+    if (!ParseCommand(command, &byte, why) || !ParseText(text, &answer.Text, why, &answer.LineEnd))
+        return false;
     std::lock_guard lock(mutex_);
-    overrides_[byte] = std::move(bytes);
+    overrides_[byte] = std::move(answer);
     return true;
 }
 
@@ -99,20 +107,41 @@ void SimUnit::SetJumpAt(int step) {
     jumpIn_ = step > 0 ? step : 0;
 }
 
-void SimUnit::InjectAlert(char alert) {
+void SimUnit::InjectAlert(char alert, AlertTiming timing) {
     std::lock_guard lock(mutex_);
-    pendingAlerts_.push_back(alert);
+    switch (timing) {
+        case AlertTiming::BeforeAnswer:
+            pendingAlerts_.push_back(alert);
+            break;
+        case AlertTiming::AfterAnswer:
+            trailingAlerts_.push_back(alert);
+            break;
+        case AlertTiming::OnItsOwn:
+            unprompted_.push_back(alert);
+            break;
+    }
 }
 
-std::string SimUnit::OnByte(uint8_t byte) {
+std::string SimUnit::TakeUnprompted() {
+    std::lock_guard lock(mutex_);
+    if (answersLeft_ == 0) return {};
+    return std::exchange(unprompted_, {});
+}
+
+std::string SimUnit::OnByte(uint8_t byte, std::optional<int64_t> atMs) {
     std::lock_guard lock(mutex_);
     received_.push_back(byte);
+    now_ = atMs;
     if (answersLeft_ == 0) return {};
     if (answersLeft_ > 0) --answersLeft_;
 
     std::string text = AnswerFor(byte);
-    if (auto it = overrides_.find(byte); it != overrides_.end()) text = it->second;
-    return Frame(std::move(text));
+    bool lineEnd = true;
+    if (auto it = overrides_.find(byte); it != overrides_.end()) {
+        text = it->second.Text;
+        lineEnd = it->second.LineEnd;
+    }
+    return Frame(std::move(text), lineEnd);
 }
 
 // Acts on one command byte and returns the text of the answer, without alerts and line end; empty
@@ -147,9 +176,11 @@ std::string SimUnit::AnswerFor(uint8_t byte) {
         case ItemKind::Setting:
             return item.Choices.empty() ? std::string() : item.Choices[item.Choice % item.Choices.size()];
         case ItemKind::ProgramEntry:
-            // The host sends "1", waits, sends "1"; only the second one is answered.
-            if (!secondOne) {
+            // The host sends "1", waits, sends "1"; only the second one is answered. One that follows
+            // too soon is not the second of the pair but a new first.
+            if (!secondOne || (now_ && firstOneAt_ && *now_ - *firstOneAt_ < kProgramEntryPauseMs)) {
                 pendingOne_ = true;
+                firstOneAt_ = now_;
                 return {};
             }
             programming_ = true;
@@ -324,12 +355,12 @@ std::string SimUnit::LongAnswer(const std::string& value) const {
     return "OK" + field;
 }
 
-std::string SimUnit::Frame(std::string text) {
+std::string SimUnit::Frame(std::string text, bool lineEnd) {
     if (text.empty()) return {};
-    std::string answer = std::move(pendingAlerts_);
-    pendingAlerts_.clear();
+    std::string answer = std::exchange(pendingAlerts_, {});
     answer += text;
-    if (answer.back() != '\n') answer += "\r\n";
+    if (lineEnd && answer.back() != '\n') answer += "\r\n";
+    answer += std::exchange(trailingAlerts_, {});
     return answer;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ enum class ItemKind {
     Constant,       // a calibration constant: one byte, answered as two upper-case hexadecimal digits
     Register,       // a status register: one byte, answered as two upper-case hexadecimal digits
     Setting,        // a stored setting that takes one value of the unit's own list
-    ProgramEntry,   // "1": the second "1" of a pair enters the programming mode
+    ProgramEntry,   // "1": the second "1" of a pair, after a pause, enters the programming mode
     EepromStart,    // "#" on units where it is not a constant: answers the EEPROM walk's start address
     Bypass,         // "^" on units where it is not a constant: toggles bypass
     ModelCodeStep,  // "H" of the 2nd generation: every query moves the model code on by one
@@ -91,7 +92,8 @@ class SimUnit {
     //         return, "^Z" = 0x1A); or "0xNN" with two hexadecimal digits.
     //   TEXT: the answer without its line end; escapes \r \n \0 \\ and \xNN (two hexadecimal digits).
     //         The unit appends carriage return and line feed unless TEXT already ends with a line feed,
-    //         so "\r\n" is a bare line end and "\n" a lone line feed. An empty TEXT: no answer at all.
+    //         so "\r\n" is a bare line end and "\n" a lone line feed; a final \c sends TEXT with no line
+    //         end at all. An empty TEXT: no answer at all.
     // Returns false with the reason in *why when CMD or TEXT is malformed; the unit is then unchanged.
     bool OverrideAnswer(const std::string& command, const std::string& text, std::string* why = nullptr);
 
@@ -105,13 +107,27 @@ class SimUnit {
     // direction, upward for the one-way steps, which otherwise go down. 0 or less: no jump.
     void SetJumpAt(int step);
 
-    // The next answer the unit sends carries this alert character before its text. Several calls queue
-    // up in order; an answer never sent (a silent byte) leaves them waiting for the next one.
-    void InjectAlert(char alert);
+    // When an injected alert goes out.
+    enum class AlertTiming {
+        BeforeAnswer,  // in front of the text of the next answer
+        AfterAnswer,   // right behind the line end of the next answer
+        OnItsOwn,      // as soon as the line is free, between answers (see TakeUnprompted)
+    };
+    // Queues an alert character. Several calls queue up in order; an answer never sent (a silent byte)
+    // leaves those waiting for an answer until the next one.
+    void InjectAlert(char alert, AlertTiming timing = AlertTiming::BeforeAnswer);
+
+    // The bytes the unit sends on its own rather than as an answer: the alerts injected OnItsOwn, taken
+    // once. A server asks for them whenever its line is free; a silent unit sends nothing.
+    std::string TakeUnprompted();
 
     // One received byte. Returns the bytes the unit sends back, carriage return and line feed included;
-    // empty when the unit does not answer this byte.
-    std::string OnByte(uint8_t byte);
+    // empty when the unit does not answer this byte. A server that knows when the byte came gives the
+    // time (milliseconds on any steady clock): the programming mode is then entered only by a real pair,
+    // a second "1" at least kProgramEntryPauseMs after the first (a "1" sooner starts the pair afresh).
+    // Without a time, as when a test feeds the model directly, the pause is not asked for.
+    std::string OnByte(uint8_t byte, std::optional<int64_t> atMs = std::nullopt);
+    static constexpr int64_t kProgramEntryPauseMs = 1000;
 
     // Every byte received, in order.
     const std::vector<uint8_t>& Received() const;
@@ -128,8 +144,10 @@ class SimUnit {
 
     // Parses a CMD of OverrideAnswer; false with a reason on a malformed one.
     static bool ParseCommand(const std::string& command, uint8_t* byte, std::string* why);
-    // Expands the escapes of a TEXT of OverrideAnswer; false with a reason on a malformed one.
-    static bool ParseText(const std::string& text, std::string* bytes, std::string* why);
+    // Expands the escapes of a TEXT of OverrideAnswer; false with a reason on a malformed one. A final \c
+    // is taken only when lineEnd is given, and then clears *lineEnd (otherwise set).
+    static bool ParseText(const std::string& text, std::string* bytes, std::string* why,
+                          bool* lineEnd = nullptr);
 
     // Builds a unit from its parts; FromPreset is the usual way in.
     struct Definition {
@@ -154,15 +172,23 @@ class SimUnit {
     std::string ReadingText(const Item& item) const;
     std::string LongAnswer(const std::string& value) const;
     std::array<uint8_t, 256> Image() const;
-    std::string Frame(std::string text);
+    std::string Frame(std::string text, bool lineEnd = true);
+    struct Override {
+        std::string Text;
+        bool LineEnd = true;
+    };
 
     mutable std::mutex mutex_;
     Definition def_;
-    std::map<uint8_t, std::string> overrides_;
+    std::map<uint8_t, Override> overrides_;
     std::vector<uint8_t> received_;
-    std::string pendingAlerts_;
+    std::string pendingAlerts_;   // in front of the next answer
+    std::string trailingAlerts_;  // behind the next answer's line end
+    std::string unprompted_;      // on their own, as soon as the line is free
     int answersLeft_ = -1;
     bool pendingOne_ = false;
+    std::optional<int64_t> now_;         // when the byte being answered came, if the server said
+    std::optional<int64_t> firstOneAt_;  // when the pending first "1" came
     bool pendingZ_ = false;
     bool programming_ = false;
     bool inBypass_ = false;
@@ -172,5 +198,8 @@ class SimUnit {
     uint8_t eepromAddress_ = 0;  // where the EEPROM walk stands
     int jumpIn_ = 0;             // calibration steps until the jump; 0: none to come
 };
+
+// Milliseconds on the steady clock, for servers that give OnByte the time a byte came.
+int64_t SteadyMs();
 
 }  // namespace kelvane::sim

@@ -56,8 +56,9 @@ std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
         }
     }
     sim::SimUnit* unit = served->Unit.get();
-    served->Server = serial::PtyServer::Start([unit](uint8_t byte) { return unit->OnByte(byte); },
-                                              serial::PtyServerOptions{Timing, {}}, why);
+    served->Server = serial::PtyServer::Start(
+        [unit](uint8_t byte) { return unit->OnByte(byte, sim::SteadyMs()); },
+        serial::PtyServerOptions{Timing, {}}, why, [unit] { return unit->TakeUnprompted(); });
     if (!served->Server) return {};
     std::string path = served->Server->DevicePath();
     served_.emplace(preset, std::move(served));

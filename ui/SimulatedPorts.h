@@ -28,9 +28,8 @@ class SimulatedPorts {
     SimulatedPorts(const SimulatedPorts&) = delete;
     SimulatedPorts& operator=(const SimulatedPorts&) = delete;
 
-    // Paced like a real unit, with a latency that leaves room for the link's write, purge, read order on
-    // a busy machine.
-    serial::ServeTiming Timing{true, 15, 0};
+    // Paced like a real unit and answering at once, so the window meets the timing a real line has.
+    serial::ServeTiming Timing{true, 0, 0};
 
     static QStringList Labels();
     static bool IsSimulated(const QString& label);

@@ -54,14 +54,16 @@ void RemoveLinkIfOurs(const std::string& linkPath, const std::string& target) {
 
 }  // namespace
 
-PtyServer::PtyServer(AnswerScheduler::Handler handler, ServeTiming timing)
-    : scheduler_(std::move(handler), timing) {}
+PtyServer::PtyServer(AnswerScheduler::Handler handler, ServeTiming timing,
+                     AnswerScheduler::Unprompted unprompted)
+    : scheduler_(std::move(handler), timing, std::move(unprompted)) {}
 
 std::unique_ptr<PtyServer> PtyServer::Start(AnswerScheduler::Handler handler, const PtyServerOptions& options,
-                                            std::string* why) {
+                                            std::string* why, AnswerScheduler::Unprompted unprompted) {
     std::string ignored;
     if (!why) why = &ignored;
-    std::unique_ptr<PtyServer> server(new PtyServer(std::move(handler), options.Timing));
+    std::unique_ptr<PtyServer> server(
+        new PtyServer(std::move(handler), options.Timing, std::move(unprompted)));
     auto fail = [&](const char* during) {
         *why = std::string(during) + ": " + SystemReason(errno);
         return nullptr;
@@ -115,7 +117,7 @@ void PtyServer::Stop() {
     if (thread_.joinable()) {
         stopping_ = true;
         char wake = 1;
-        // Cannot fail for want of room: the stop is the only byte ever written into the pipe.
+        // A full pipe needs no further byte: the server wakes either way and then sees stopping_.
         [[maybe_unused]] ssize_t written = ::write(wakeWrite_, &wake, 1);
         thread_.join();
     }
@@ -130,6 +132,13 @@ void PtyServer::Stop() {
         ended_ = true;
     }
     sentChanged_.notify_all();
+}
+
+void PtyServer::Wake() {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    if (!thread_.joinable()) return;
+    char wake = 1;
+    [[maybe_unused]] ssize_t written = ::write(wakeWrite_, &wake, 1);
 }
 
 bool PtyServer::WaitUntilSent(std::size_t bytes, std::chrono::milliseconds limit) const {
@@ -181,7 +190,12 @@ void PtyServer::Serve() {
             if (errno == EINTR) continue;
             break;
         }
-        if (watched[1].revents != 0) break;
+        if (watched[1].revents != 0) {
+            char wakes[64];
+            while (::read(wakeRead_, wakes, sizeof wakes) > 0) {
+            }
+            if (stopping_) break;
+        }
         if (watched[0].revents & POLLIN) {
             ssize_t got = ::read(master_, received, sizeof received);
             auto at = Clock::now();

@@ -31,9 +31,10 @@ struct PtyServerOptions {
 
 class PtyServer {
   public:
-    // Null on failure, with the reason in *why.
+    // Null on failure, with the reason in *why. `unprompted` gives what the unit sends on its own; it is
+    // asked whenever the line is free, and after Wake().
     static std::unique_ptr<PtyServer> Start(AnswerScheduler::Handler handler, const PtyServerOptions& options,
-                                            std::string* why);
+                                            std::string* why, AnswerScheduler::Unprompted unprompted = {});
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -41,6 +42,9 @@ class PtyServer {
     // Ends serving and closes the terminal; returns once the thread has ended. Safe to call twice, and
     // from any thread but the handler's.
     void Stop();
+
+    // Has the server look for unprompted bytes now rather than at its next command. Any thread.
+    void Wake();
 
     const std::string& DevicePath() const { return devicePath_; }
     const std::string& LinkPath() const { return linkPath_; }
@@ -50,7 +54,7 @@ class PtyServer {
     bool WaitUntilSent(std::size_t bytes, std::chrono::milliseconds limit) const;
 
   private:
-    PtyServer(AnswerScheduler::Handler handler, ServeTiming timing);
+    PtyServer(AnswerScheduler::Handler handler, ServeTiming timing, AnswerScheduler::Unprompted unprompted);
     void Serve();
     void CountSent(std::size_t bytes);
 

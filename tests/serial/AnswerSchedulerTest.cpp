@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "serial/AnswerScheduler.h"
@@ -29,7 +30,8 @@ struct ScriptedUnit {
 };
 
 TEST(AnswerScheduler, AnswerWaitsOneCharacterTimePlusLatencyAndLateness) {
-    for (ServeTiming timing : {ServeTiming{}, ServeTiming{false, 100, 0}, ServeTiming{false, 100, 1000}}) {
+    for (ServeTiming timing :
+         {ServeTiming{false, 0, 0}, ServeTiming{false, 100, 0}, ServeTiming{false, 100, 1000}}) {
         ScriptedUnit unit{{{'Y', "SM\r\n"}}};
         AnswerScheduler scheduler(unit.Handler(), timing);
         const Clock::time_point t0{milliseconds(5000)};
@@ -93,6 +95,27 @@ TEST(AnswerScheduler, CommandsArrivingDuringAnAnswerAreTakenInOrderWithoutOverla
         EXPECT_GE(sentAt[4], t0 + milliseconds(202) + kChar) << pace;
         EXPECT_GE(sentAt[8], t0 + milliseconds(500) + kChar) << pace;
     }
+}
+
+TEST(AnswerScheduler, UnpromptedBytesWaitForAFreeLineAndArePacedLikeAnswers) {
+    ScriptedUnit unit{{{'L', "228.9\r\n"}}};
+    std::string alerts;
+    AnswerScheduler scheduler(unit.Handler(), ServeTiming{}, [&alerts] { return std::exchange(alerts, {}); });
+    const Clock::time_point t0{};
+    scheduler.Receive('L', t0);
+    EXPECT_EQ(scheduler.TakeDue(t0 + 2 * kChar), "2");
+    // Raised while the answer is going out: it follows the answer's line end, a character time apart.
+    alerts = "!";
+    const auto answerEnd = t0 + 8 * kChar;
+    EXPECT_EQ(scheduler.TakeDue(answerEnd), "28.9\r\n");
+    EXPECT_EQ(scheduler.NextDue(), answerEnd + kChar);
+    EXPECT_EQ(scheduler.TakeDue(answerEnd + kChar), "!");
+    // On an idle line it leaves one character time after it was raised.
+    alerts = "$";
+    const auto idle = t0 + milliseconds(500);
+    EXPECT_EQ(scheduler.TakeDue(idle), "");
+    EXPECT_EQ(scheduler.TakeDue(idle + kChar), "$");
+    EXPECT_FALSE(scheduler.NextDue().has_value());
 }
 
 }  // namespace

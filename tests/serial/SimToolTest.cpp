@@ -90,8 +90,9 @@ TEST(SimTool, ListsThePresetsOneALine) {
 TEST(SimTool, HelpDocumentsEveryOptionAndSignal) {
     ToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.Status, 0);
-    for (const char* topic : {"--unit", "--list", "--pace", "--latency-ms", "--late-ms", "--mute-after",
-                              "--answer CMD=TEXT", "--link", "SIGUSR1", "SIGUSR2", "SIGTERM"}) {
+    for (const char* topic :
+         {"--unit", "--list", "--no-pace", "--latency-ms", "--late-ms", "--mute-after", "--answer CMD=TEXT",
+          "--alerts-at", "--link", "SIGUSR1", "SIGUSR2", "SIGTERM"}) {
         EXPECT_THAT(run.Out, HasSubstr(topic));
     }
 }
@@ -114,6 +115,8 @@ TEST(SimTool, BadCommandLinesEndWithAMessageAndStatus1) {
              {{"--unit", unit, "--late-ms", "3600001"}, "not a number of milliseconds"},
              {{"--unit", unit, "--mute-after", "2x"}, "not a count"},
              {{"--unit", unit, "--pace=yes"}, "takes no value"},
+             {{"--unit", unit, "--no-pace=yes"}, "takes no value"},
+             {{"--unit", unit, "--alerts-at", "soon"}, "not before, after or alone"},
              {{"--unit", unit, "--answer", "Y"}, "not CMD=TEXT"},
              {{"--unit", unit, "--answer", "YZ=SM"}, "--answer YZ=SM: "},
              {{"--unit", unit, "--answer", "Y=\\xZZ"}, "--answer Y=\\xZZ: "},
@@ -126,6 +129,37 @@ TEST(SimTool, BadCommandLinesEndWithAMessageAndStatus1) {
         EXPECT_THAT(run.Err, HasSubstr(c.Reason)) << shown;
         EXPECT_EQ(run.Out, "") << shown;
     }
+}
+
+TEST(SimTool, AlertsAloneArriveBetweenAnswersWithoutACommand) {
+    ScratchDir scratch;
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    pid_t child = Spawn({"--unit", "smart", "--alerts-at", "alone"}, scratch, output[1]);
+    ::close(output[1]);
+    ASSERT_GT(child, 0);
+    std::string device;
+    pollfd waiting{output[0], POLLIN, 0};
+    char byte = 0;
+    while (::poll(&waiting, 1, 30000) > 0 && ::read(output[0], &byte, 1) == 1 && byte != '\n') device += byte;
+    ::close(output[0]);
+    std::string why;
+    auto line = PosixSerialLine::Open(device, &why);
+    ASSERT_NE(line, nullptr) << why;
+    line->SetTimeouts({0, 0, 30000});
+
+    uint8_t received[8];
+    for (auto [signal, alert] : {std::pair{SIGUSR1, "!"}, std::pair{SIGUSR2, "$"}}) {
+        ASSERT_EQ(::kill(child, signal), 0);
+        const ReadResult result = line->Read(received, 1, false, false);
+        EXPECT_EQ(std::string(received, received + result.Count), alert);
+    }
+    line->WriteByte('Y');
+    const ReadResult answer = line->Read(received, sizeof received, true, false);
+    EXPECT_EQ(std::string(received, received + answer.Count), "SM\r\n");
+
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    EXPECT_EQ(Finish(child, scratch).Status, 0);
 }
 
 TEST(SimTool, ServesWithAlertsOnSignalsUntilTerminatedAndRemovesItsLink) {

@@ -97,6 +97,28 @@ TEST(SimUnitProgrammingMode, SecondOneOfAPairEntersIt) {
     }
 }
 
+TEST(SimUnitProgrammingMode, ATimedPairNeedsItsPause) {
+    struct Case {
+        std::vector<int64_t> OnesAtMs;
+        bool Entered;
+    };
+    const Case cases[] = {
+        {{0, 1500}, true},      {{0, 999}, false},
+        {{0, 1000}, true},      {{0, 10, 1010}, true},  // a "1" too soon is a new first one
+        {{0, 10, 1000}, false},
+    };
+    for (const Case& c : cases) {
+        auto unit = Unit("smart");
+        std::string answer;
+        for (int64_t at : c.OnesAtMs) answer = unit->OnByte('1', at);
+        EXPECT_EQ(unit->InProgrammingMode(), c.Entered) << ::testing::PrintToString(c.OnesAtMs);
+        EXPECT_EQ(answer, c.Entered ? "PROG\r\n" : "") << ::testing::PrintToString(c.OnesAtMs);
+        // Only the programming mode lets a constant step.
+        EXPECT_EQ(unit->OnByte('0', 5000), "9C\r\n");
+        EXPECT_EQ(unit->OnByte('+', 5001), c.Entered ? "9D\r\n" : "NA\r\n");
+    }
+}
+
 TEST(SimUnitAnswers, ByteWithTwoMeaningsAnswersAsThatUnitDoes) {
     // "#" is a constant on SC units and the EEPROM walk's start elsewhere.
     EXPECT_EQ(Send(*Unit("smart-sc"), "#"), "8F\r\n");
@@ -274,6 +296,35 @@ TEST(SimUnitAlerts, RideOnTheNextAnswerInOrder) {
     unit->InjectAlert('!');
     unit->SetMuteAfter(0);
     EXPECT_EQ(Send(*unit, "L"), "");
+}
+
+TEST(SimUnitAlerts, GoBeforeOrBehindTheNextAnswerOrOnTheirOwn) {
+    using Timing = SimUnit::AlertTiming;
+    auto unit = Unit("smart");
+    unit->InjectAlert('!', Timing::AfterAnswer);
+    unit->InjectAlert('$', Timing::BeforeAnswer);
+    unit->InjectAlert('!', Timing::OnItsOwn);
+    unit->InjectAlert('$', Timing::OnItsOwn);
+    EXPECT_EQ(Send(*unit, "L"), "$228.9\r\n!");
+    EXPECT_EQ(unit->TakeUnprompted(), "!$");
+    EXPECT_EQ(unit->TakeUnprompted(), "");
+
+    unit->InjectAlert('!', Timing::OnItsOwn);
+    unit->SetMuteAfter(0);
+    EXPECT_EQ(unit->TakeUnprompted(), "");  // a silent unit sends nothing on its own either
+}
+
+TEST(SimUnitOverrides, AFinalBackslashCSendsNoLineEnd) {
+    auto unit = Unit("smart");
+    std::string why;
+    ASSERT_TRUE(unit->OverrideAnswer("L", "228.9\\c", &why)) << why;
+    EXPECT_EQ(Send(*unit, "L"), "228.9");
+    ASSERT_TRUE(unit->OverrideAnswer("n", "QS01234567890123456789", &why)) << why;
+    EXPECT_EQ(Send(*unit, "n"), "QS01234567890123456789\r\n");  // longer than its field, as sent
+    EXPECT_FALSE(unit->OverrideAnswer("L", "22\\c8", &why));
+    EXPECT_NE(why.find("end"), std::string::npos);
+    std::string bytes;
+    EXPECT_FALSE(SimUnit::ParseText("228\\c", &bytes, &why));  // not for texts other than answers
 }
 
 TEST(SimUnitReceived, RecordsEveryByteInOrder) {

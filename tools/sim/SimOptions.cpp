@@ -21,8 +21,8 @@ bool ParseCount(const std::string& text, uint64_t limit, uint64_t* value) {
 }  // namespace
 
 std::string SimUsage() {
-    return R"(Usage: kelvane-sim --unit NAME [--pace] [--latency-ms N] [--late-ms N] [--mute-after K]
-                   [--jump N] [--answer CMD=TEXT]... [--link PATH]
+    return R"(Usage: kelvane-sim --unit NAME [--no-pace] [--latency-ms N] [--late-ms N] [--mute-after K]
+                   [--jump N] [--answer CMD=TEXT]... [--alerts-at WHERE] [--link PATH]
        kelvane-sim --list
        kelvane-sim --help
 
@@ -32,10 +32,10 @@ until the program is ended with SIGTERM or SIGINT (Ctrl-C), which also removes t
 
   --unit NAME         the unit to simulate; --list shows the names
   --list              prints the unit names, one a line, and ends
-  --pace              sends answers at the real 2400-baud rate (one byte per 4.17 ms) instead of
-                      all at once
+  --no-pace           sends every answer at once instead of at the real 2400-baud rate (one byte
+                      per 4.17 ms), which is the default; --pace asks for the default
   --latency-ms N      every answer starts N ms later than one character time (4.17 ms) after its
-                      command byte
+                      command byte (default 0)
   --late-ms N         delays every answer by a further N ms, so that it arrives after the reader
                       gave up; answers stay in the order of their commands
   --mute-after K      the unit answers K received bytes, then falls silent for good
@@ -44,13 +44,17 @@ until the program is ended with SIGTERM or SIGINT (Ctrl-C), which also removes t
   --answer CMD=TEXT   the unit answers CMD with TEXT instead of its own answer (repeatable).
                       CMD: one printable character, "^X" for a control character ("^A" = 0x01,
                       "^M" = carriage return) or "0xNN". TEXT: the answer without its line end,
-                      with the escapes \r \n \0 \\ and \xNN; an empty TEXT means no answer.
+                      with the escapes \r \n \0 \\ and \xNN; a final \c sends TEXT with no
+                      line end; an empty TEXT means no answer.
   --link PATH         also makes a symbolic link PATH to the device (a link left by an earlier
                       run is replaced; any other file there is refused)
   --help              shows this text
 
-Signals: SIGUSR1 puts the alert "!" (line failure) before the next answer, SIGUSR2 the alert "$"
-(line restored). Numbers are decimal milliseconds up to 3600000.
+  --alerts-at WHERE   where the alerts of the signals go: "before" the text of the next answer
+                      (the default), "after" the line end of the next answer, or "alone", sent at
+                      once between answers
+
+Signals: SIGUSR1 sends the alert "!" (line failure), SIGUSR2 the alert "$" (line restored). Numbers are decimal milliseconds up to 3600000.
 A bad command line ends with a message on standard error and exit status 1.
 )";
 }
@@ -103,6 +107,17 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, 
             ok = takeFlag(&parsed.List);
         } else if (name == "--pace") {
             ok = takeFlag(&parsed.Pace);
+        } else if (name == "--no-pace") {
+            bool unpaced = false;
+            ok = takeFlag(&unpaced);
+            if (ok) parsed.Pace = !unpaced;
+        } else if (name == "--alerts-at") {
+            ok = takeValue();
+            if (ok && value != "before" && value != "after" && value != "alone") {
+                *why = name + ": \"" + value + "\" is not before, after or alone";
+                ok = false;
+            }
+            if (ok) parsed.AlertsAt = value;
         } else if (name == "--unit" || name == "--link") {
             bool& given = name == "--unit" ? unitGiven : linkGiven;
             ok = takeValue();

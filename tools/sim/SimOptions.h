@@ -12,13 +12,14 @@ struct SimOptions {
     bool Help = false;
     bool List = false;
     std::string Unit;
-    bool Pace = false;
+    bool Pace = true;
     uint32_t LatencyMs = 0;
     uint32_t LateMs = 0;
     int MuteAfter = -1;                                        // -1: never falls silent
     int JumpAt = 0;                                            // 0: no calibration step jumps
     std::vector<std::pair<std::string, std::string>> Answers;  // CMD, TEXT as given; the unit checks them
     std::string LinkPath;
+    std::string AlertsAt = "before";  // where SIGUSR1 and SIGUSR2 put their alert: before, after, alone
 };
 
 // Parses the arguments after the program name; false with the reason in *why on a bad command line.

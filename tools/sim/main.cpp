@@ -59,8 +59,13 @@ int main(int argc, char** argv) {
     kelvane::serial::PtyServerOptions serving;
     serving.Timing = {options.Pace, options.LatencyMs, options.LateMs};
     serving.LinkPath = options.LinkPath;
-    auto server = kelvane::serial::PtyServer::Start([&unit](uint8_t byte) { return unit->OnByte(byte); },
-                                                    serving, &why);
+    const SimUnit::AlertTiming alertTiming = options.AlertsAt == "after" ? SimUnit::AlertTiming::AfterAnswer
+                                             : options.AlertsAt == "alone"
+                                                 ? SimUnit::AlertTiming::OnItsOwn
+                                                 : SimUnit::AlertTiming::BeforeAnswer;
+    auto server = kelvane::serial::PtyServer::Start(
+        [&unit](uint8_t byte) { return unit->OnByte(byte, kelvane::sim::SteadyMs()); }, serving, &why,
+        [&unit] { return unit->TakeUnprompted(); });
     if (!server) return Refuse(why);
 
     std::cout << server->DevicePath() << std::endl;
@@ -68,10 +73,9 @@ int main(int argc, char** argv) {
     for (;;) {
         int received = 0;
         if (sigwait(&awaited, &received) != 0) continue;
-        if (received == SIGUSR1) {
-            unit->InjectAlert('!');
-        } else if (received == SIGUSR2) {
-            unit->InjectAlert('$');
+        if (received == SIGUSR1 || received == SIGUSR2) {
+            unit->InjectAlert(received == SIGUSR1 ? '!' : '$', alertTiming);
+            server->Wake();
         } else {
             break;
         }
