@@ -23,6 +23,12 @@ class FuzzLine final : public SerialLine {
 
     bool WriteByte(uint8_t) override { return input_.remaining_bytes() == 0 || input_.ConsumeBool(); }
     void PurgeInput() override {}
+    std::size_t ReadPending(uint8_t* buf, std::size_t k) override {
+        if (input_.remaining_bytes() == 0) return 0;
+        const auto bytes = input_.ConsumeBytes<uint8_t>(input_.ConsumeIntegralInRange<std::size_t>(0, k));
+        if (!bytes.empty()) std::memcpy(buf, bytes.data(), bytes.size());
+        return bytes.size();
+    }
     ReadResult Read(uint8_t* buf, std::size_t k, bool, bool) override {
         if (input_.remaining_bytes() == 0) return {0, ReadEnd::Total};
         const auto bytes = input_.ConsumeBytes<uint8_t>(input_.ConsumeIntegralInRange<std::size_t>(0, k));

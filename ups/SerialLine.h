@@ -49,6 +49,13 @@ public:
     // Discards everything received and not yet read.
     virtual void PurgeInput() = 0;
 
+    // Takes up to k bytes that have already arrived and not yet been read, without waiting: returns at
+    // once with 0 when nothing is there. Zero bytes are dropped as by Read. The link calls it before it
+    // writes a command, so that what the unit sent on its own (alerts, the tail of an over-long answer)
+    // is seen, and never taken for the next answer. A device failure met here is not reported: the next
+    // Read meets it again and reports it.
+    virtual std::size_t ReadPending(uint8_t* buf, std::size_t k) = 0;
+
     // Reads up to k bytes into buf by the time-out rules. Received zero bytes are dropped by the line
     // (the discard-null option) and never reach buf. With stopAtLineEnd the read also ends as soon as a
     // line feed arrives that directly follows a carriage return; afterCarriageReturn says that the last

@@ -1,6 +1,7 @@
 #include "ups/UpsLink.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kelvane {
@@ -114,6 +115,41 @@ ReadResult UpsLink::ReadInto(std::size_t at, std::size_t k, bool afterCarriageRe
     return result;
 }
 
+void UpsLink::LatchAlert(uint8_t byte) {
+    if (byte == '!') LineFailAlert = true;
+    if (byte == '$') LineRestoredAlert = true;
+}
+
+std::size_t UpsLink::DrainPending(SerialLine& line) {
+    std::array<uint8_t, 64> stray{};
+    std::size_t drained = 0;
+    // A line cannot deliver more than this between two commands at 2400 baud unless it is broken; the
+    // bound keeps such a line from holding the link here.
+    while (drained < kMaxDrain) {
+        const std::size_t count = std::min(line.ReadPending(stray.data(), stray.size()), stray.size());
+        if (count == 0) break;
+        // Whatever the unit sends between answers is no answer; an alert among it is still news.
+        for (std::size_t i = 0; i < count; ++i) LatchAlert(stray[i]);
+        drained += count;
+    }
+    BytesReceived += drained;
+    return drained;
+}
+
+void UpsLink::SettleLine(SerialLine& line) {
+    // After an answer that did not end at its line end, the rest of it may still be on the wire: wait
+    // until the line has been quiet for a while, or it would be read as the start of the next answer.
+    // A device that never stops sending is given up on after a bounded wait.
+    if (tailPossible_) {
+        for (int round = 0; round < kQuietRounds; ++round) {
+            Pause(kQuietMs);
+            if (DrainPending(line) == 0) break;
+        }
+        tailPossible_ = false;
+    }
+    DrainPending(line);
+}
+
 std::string_view UpsLink::Transact(uint8_t command, std::size_t answerLength, bool removeAlerts) {
     ReadBuffer[0] = 0;
     SerialLine* line = Port.Line();
@@ -123,10 +159,12 @@ std::string_view UpsLink::Transact(uint8_t command, std::size_t answerLength, bo
         return ReplyText();
     }
 
+    // Stale bytes are taken before the command goes out, never after: once it is written, the answer
+    // may begin at any moment, and a thread held up between the write and the read must not lose it.
+    SettleLine(*line);
     if (line->WriteByte(command)) ++BytesSent;
     if (answerLength == 0) return ReplyText();
 
-    line->PurgeInput();
     const std::size_t expected = std::min(answerLength, kMaxAnswerLength) + 2;
     const ReadResult first = ReadInto(0, expected, false);
     std::size_t total = first.Count;
@@ -135,19 +173,26 @@ std::string_view UpsLink::Transact(uint8_t command, std::size_t answerLength, bo
     if (total > 0 && ReadBuffer[total - 1] != kLineFeed && first.End != ReadEnd::Failed) {
         total += ReadInto(total, kExtraReadLength, ReadBuffer[total - 1] == kCarriageReturn).Count;
     }
+    // An answer that began and did not end in a line feed may still be arriving; its tail is waited out
+    // before the next command. A missing answer is not waited for: a unit answers within a few character
+    // times, far inside the read's time-out, and a silent one must not slow every later command down.
+    tailPossible_ = total > 0 && ReadBuffer[total - 1] != kLineFeed;
 
     replyLength_ = 0;
-    for (std::size_t i = 0; i < total && ReadBuffer[i] != kCarriageReturn; ++i) {
+    std::size_t i = 0;
+    for (; i < total && ReadBuffer[i] != kCarriageReturn; ++i) {
         const uint8_t byte = ReadBuffer[i];
         // The line drops received zero bytes; one that slipped through would end the text early.
         if (byte == 0) continue;
         if (removeAlerts && IsAlert(byte)) {
-            if (byte == '!') LineFailAlert = true;
-            if (byte == '$') LineRestoredAlert = true;
+            LatchAlert(byte);
             continue;
         }
         Reply[replyLength_++] = static_cast<char>(byte);
     }
+    // An alert read behind the line end belongs to no answer, but the unit did report it; early
+    // completion would have latched it before the next command, so the plain rule does as well.
+    for (; i < total; ++i) LatchAlert(ReadBuffer[i]);
     Reply[replyLength_] = '\0';
     return ReplyText();
 }

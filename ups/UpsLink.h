@@ -32,6 +32,11 @@ class UpsLink {
     static constexpr std::size_t kMaxAnswerLength = 1000;
     // Answers longer than asked for get one further read of this many bytes.
     static constexpr std::size_t kExtraReadLength = 3;
+    // The line counts as quiet after this long without a byte (twelve characters at 2400 baud, and more
+    // than a USB adapter holds bytes back), checked at most this many times before a command goes out.
+    static constexpr uint32_t kQuietMs = 50;
+    static constexpr int kQuietRounds = 20;
+    static constexpr std::size_t kMaxDrain = 4096;
 
     explicit UpsLink(LineOpener opener = {}, Sleeper* sleeper = nullptr);
     ~UpsLink();
@@ -333,16 +338,23 @@ class UpsLink {
     bool CalibrationJumped = false;
 
     // --- Link statistics and options ------------------------------------------------------------------
-    // Ends a read as soon as CR LF has arrived instead of waiting for the time-out. The answers and the
-    // alert latches are the same either way, but the next command goes out sooner; off gives the plain
-    // time-out rule. The identity writes turn it off while they run, so the unit has as long to store
-    // each character as the plain rule gives it.
+    // Ends a read as soon as CR LF has arrived instead of waiting for the time-out. The answers are the
+    // same either way, also after an over-long, cut or unended answer (whose tail is waited out before the
+    // next command), but the next command goes out sooner; off gives the plain time-out rule. Alerts are
+    // latched wherever they arrive, inside an answer, behind its line end or between exchanges, in both
+    // modes. The identity writes turn it off while they run, so the unit has as long to store each
+    // character as the plain rule gives it.
     bool EarlyCompletion = true;
     uint64_t BytesSent = 0;
     uint64_t BytesReceived = 0;
 
   private:
     std::string_view Transact(uint8_t command, std::size_t answerLength, bool removeAlerts);
+    // Takes what the unit sent since the last read, latching the alerts in it; returns the byte count.
+    std::size_t DrainPending(SerialLine& line);
+    // Readies the line for a command: drains it, first waiting out the tail of an unfinished answer.
+    void SettleLine(SerialLine& line);
+    void LatchAlert(uint8_t byte);
     // Reads up to k bytes into ReadBuffer at the given offset and notes a failed device.
     ReadResult ReadInto(std::size_t at, std::size_t k, bool afterCarriageReturn);
     void SetReply(std::string_view text);
@@ -374,6 +386,9 @@ class UpsLink {
     LineOpener opener_;
     Sleeper* sleeper_;
     std::size_t replyLength_ = 0;
+    // The last answer did not end in a line feed (longer than read, cut, no line end): more of it may
+    // still be on its way.
+    bool tailPossible_ = false;
     std::string lastOpenError_;
     bool linkFailed_ = false;
     std::string linkFailure_;

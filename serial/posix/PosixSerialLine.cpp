@@ -163,6 +163,21 @@ void PosixSerialLine::PurgeInput() {
     if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
 }
 
+std::size_t PosixSerialLine::ReadPending(uint8_t* buf, std::size_t k) {
+    std::size_t count = 0;
+    while (fd_ >= 0 && count < k) {
+        ssize_t got = ::read(fd_, buf + count, k - count);
+        if (got < 0 && errno == EINTR) continue;
+        // Nothing more (0 or EAGAIN with VMIN and VTIME 0), or a failure the next Read reports.
+        if (got <= 0) break;
+        const std::size_t end = count + static_cast<std::size_t>(got);
+        for (std::size_t i = count; i < end; ++i) {
+            if (buf[i] != 0) buf[count++] = buf[i];  // discard-null, as in Read
+        }
+    }
+    return count;
+}
+
 ReadResult PosixSerialLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) {
     ReadResult result;
     if (fd_ < 0) {

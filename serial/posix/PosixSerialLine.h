@@ -27,6 +27,7 @@ class PosixSerialLine final : public SerialLine {
 
     bool WriteByte(uint8_t byte) override;
     void PurgeInput() override;
+    std::size_t ReadPending(uint8_t* buf, std::size_t k) override;
     ReadResult Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) override;
     void SetTimeouts(const Timeouts& timeouts) override;
     bool Close() override;

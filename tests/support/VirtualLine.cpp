@@ -31,25 +31,36 @@ VirtualLine::~VirtualLine() {
 
 bool VirtualLine::WriteByte(uint8_t byte) {
     if (!Usable()) return false;
-    const std::string answer = unit_.OnByte(byte);
+    TakeUnprompted();
+    const std::string answer =
+        unit_.OnByte(byte, std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now()).count());
     if (answer.empty()) return true;
 
-    // The command byte needs one character time to reach the unit in full; an answer still going out
-    // holds the new one back, since the unit has one transmitter. Arrival times are counted from one
-    // origin in whole characters so that they do not drift by rounding.
-    Duration origin = clock_.Now() + Milliseconds(timing_.LatencyMs) + Milliseconds(timing_.LateMs);
-    int64_t characters = 1;
-    if (transmitterOrigin_ + CharacterTimes(transmitterCharacters_) > origin + CharacterTimes(1)) {
+    // The command byte needs one character time to reach the unit in full.
+    Transmit(answer, clock_.Now() + Milliseconds(timing_.LatencyMs) + Milliseconds(timing_.LateMs), 1);
+    return true;
+}
+
+void VirtualLine::Transmit(const std::string& bytes, Duration origin, int64_t afterCharacters) {
+    // An answer still going out holds the new bytes back, since the unit has one transmitter. Arrival
+    // times are counted from one origin in whole characters so that they do not drift by rounding.
+    int64_t characters = afterCharacters;
+    if (transmitterOrigin_ + CharacterTimes(transmitterCharacters_) >
+        origin + CharacterTimes(afterCharacters)) {
         origin = transmitterOrigin_;
         characters = transmitterCharacters_;
     }
-    for (std::size_t i = 0; i < answer.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (timing_.Pace) ++characters;
-        incoming_.push_back({origin + CharacterTimes(characters), static_cast<uint8_t>(answer[i])});
+        incoming_.push_back({origin + CharacterTimes(characters), static_cast<uint8_t>(bytes[i])});
     }
     transmitterOrigin_ = origin;
     transmitterCharacters_ = characters;
-    return true;
+}
+
+void VirtualLine::TakeUnprompted() {
+    const std::string bytes = unit_.TakeUnprompted();
+    if (!bytes.empty()) Transmit(bytes, clock_.Now(), 0);
 }
 
 void VirtualLine::PurgeInput() {
@@ -57,9 +68,23 @@ void VirtualLine::PurgeInput() {
     while (!incoming_.empty() && incoming_.front().At <= now) incoming_.pop_front();
 }
 
+std::size_t VirtualLine::ReadPending(uint8_t* buf, std::size_t k) {
+    if (!Usable()) return 0;
+    TakeUnprompted();
+    const Duration now = clock_.Now();
+    std::size_t count = 0;
+    while (count < k && !incoming_.empty() && incoming_.front().At <= now) {
+        const uint8_t byte = incoming_.front().Byte;
+        incoming_.pop_front();
+        if (byte != 0) buf[count++] = byte;
+    }
+    return count;
+}
+
 ReadResult VirtualLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) {
     if (!Usable()) return {0, ReadEnd::Failed};
     if (k == 0) return {0, ReadEnd::Count};
+    TakeUnprompted();
 
     const Duration begin = clock_.Now();
     std::optional<Duration> totalDeadline;

@@ -8,6 +8,9 @@
 // timing's latency and lateness) and, paced, takes one character time per byte. Bytes still travelling
 // survive a purge and arrive later, as they would on a real line.
 //
+// What the unit sends on its own (SimUnit::TakeUnprompted) goes on the wire when the line next looks,
+// at a write or a read, once the unit's transmitter is free.
+//
 // A read that ends early moves the clock only to the moment it ended. A read that could never end
 // (no time-out set, nothing more on its way) ends at once with ReadEnd::Total instead of hanging.
 //
@@ -46,6 +49,7 @@ class VirtualLine final : public SerialLine {
 
     bool WriteByte(uint8_t byte) override;
     void PurgeInput() override;
+    std::size_t ReadPending(uint8_t* buf, std::size_t k) override;
     ReadResult Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) override;
     void SetTimeouts(const Timeouts& timeouts) override;
     bool Close() override;
@@ -63,6 +67,10 @@ class VirtualLine final : public SerialLine {
   private:
     friend class VirtualPort;
     bool Usable() const { return !closed_ && !failed_.load(); }
+    // Puts bytes on the wire behind whatever the transmitter is sending; the first leaves after
+    // `afterCharacters` character times from the origin (answers wait for their command byte).
+    void Transmit(const std::string& bytes, VirtualClock::Duration origin, int64_t afterCharacters);
+    void TakeUnprompted();
 
     struct Arrival {
         VirtualClock::Duration At;

@@ -1,9 +1,11 @@
-// Early completion against the plain time-out rule on the virtual line, where answers take their wire time
-// and reads end by the line's own time-out rules: the same answer and alert latches either way, for the
-// exchange and for the one after it, and never later in virtual time.
+// Early completion against the plain time-out rule on a line paced at 2400 baud, where answers take their
+// wire time and reads end by the line's own time-out rules. For every shape an answer can take, both give
+// the same answer and latches for the odd exchange and the right answers to the exchanges after it: no
+// tail of one answer is ever paired with the next command.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,96 +18,125 @@
 namespace kelvane {
 namespace {
 
-struct Outcome {
+using Alert = sim::SimUnit::AlertTiming;
+
+struct Shape {
+    std::string Name;
+    const char* Command;  // in kelvane-sim's notation
+    std::size_t Length;
+    std::optional<std::string> Answer;  // kelvane-sim's TEXT; none: the unit's own answer
     std::string Reply;
     bool LineFail = false;
     bool LineRestored = false;
-    std::string NextReply;  // of a "B" right after
+    char AlertByte = 0;  // injected before the exchange
+    Alert AlertAt = Alert::BeforeAnswer;
+    double LatencyMs = 0;
+    bool Raw = false;
+};
+
+// The smart preset's answers to the exchanges that follow the odd one.
+const std::vector<std::string> kFollowing = {"229.4", "27.37", "036.4", "100.0"};
+
+struct Outcome {
+    std::string Reply;
+    std::vector<std::string> Following;
+    bool LineFail = false;
+    bool LineRestored = false;
     VirtualClock::Duration Took{};
 };
 
-struct AnswerCase {
-    const char* Name;
-    const char* Command;  // in kelvane-sim's notation
-    std::size_t Length;
-    std::string Answer;  // kelvane-sim's TEXT: the unit appends CR LF unless it ends in a line feed
-    bool Raw;
-    std::string Reply;
-    bool LineFail;
-    bool LineRestored;
-    bool Faster;  // early completion saves time here
-    // What the next exchange gets: its own answer unless bytes of this one are still on the wire.
-    std::string NextPlain = "27.37";
-    std::string NextEarly = "27.37";
-};
-
-double Ms(VirtualClock::Duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-Outcome Exchange(const AnswerCase& c, bool early) {
+Outcome Exchange(const Shape& s, bool early) {
     auto unit = sim::SimUnit::FromPreset("smart");
     std::string why;
-    EXPECT_TRUE(unit->OverrideAnswer(c.Command, c.Answer, &why)) << why;
+    if (s.Answer) {
+        EXPECT_TRUE(unit->OverrideAnswer(s.Command, *s.Answer, &why)) << why;
+    }
     uint8_t command = 0;
-    EXPECT_TRUE(sim::SimUnit::ParseCommand(c.Command, &command, &why)) << why;
+    EXPECT_TRUE(sim::SimUnit::ParseCommand(s.Command, &command, &why)) << why;
     VirtualClock clock;
     VirtualSleeper sleeper(clock);
-    VirtualPort port(*unit, clock);
+    LineTiming timing;
+    timing.LatencyMs = s.LatencyMs;
+    VirtualPort port(*unit, clock, timing);
     UpsLink link(port.Opener(), &sleeper);
     EXPECT_TRUE(link.OpenPort("COM1"));
     link.EarlyCompletion = early;
+    if (s.AlertByte != 0) unit->InjectAlert(s.AlertByte, s.AlertAt);
 
     Outcome outcome;
     const auto start = clock.Now();
-    outcome.Reply = c.Raw ? link.ExchangeRaw(command, c.Length) : link.Exchange(command, c.Length);
+    outcome.Reply = s.Raw ? link.ExchangeRaw(command, s.Length) : link.Exchange(command, s.Length);
+    for (uint8_t next : {'O', 'B', 'C', 'f'}) outcome.Following.emplace_back(link.Exchange(next, 5));
     outcome.Took = clock.Now() - start;
     outcome.LineFail = link.LineFailAlert;
     outcome.LineRestored = link.LineRestoredAlert;
-    outcome.NextReply = link.Exchange('B', 5);
     return outcome;
 }
 
-TEST(EarlyCompletion, SameAnswersAndLatchesAndNeverSlower) {
-    const std::string list1100(1100, 'x');
-    const AnswerCase cases[] = {
-        {"normal", "L", 5, "228.9", false, "228.9", false, false, false},
-        {"short", "L", 5, "12", false, "12", false, false, true},
-        {"refused", "L", 5, "NA", false, "NA", false, false, true},
-        {"long: the extra read", "F", 2, "50.00", false, "50.00", false, false, false},
-        {"run time: CR ends the first read, LF starts the extra one", "j", 4, "0123:", false, "0123:", false,
-         false, true},
-        {"alerts before the CR", "L", 5, "!22$8", false, "228", true, true, false},
-        {"alert after the CR", "L", 5, R"(22!8\r$\n)", false, "228", true, false, false},
-        // The one difference: early completion stops at the first line end, so a second line the unit
-        // sends behind it is still on the wire and becomes the next answer, where the plain rule's extra
-        // read would have taken it. The protocol has no such answers; a unit that sends them anyway
-        // corrupts the next answer under the plain rule too once the trailing bytes outnumber three.
-        {"bytes after CR LF", "L", 5, R"(12\r\nXYZ)", false, "12", false, false, true, "27.37", "XYZ"},
-        {"zero bytes inside", "L", 5, R"(2\02\08.9)", false, "228.9", false, false, false},
-        {"no answer", "L", 5, "", false, "", false, false, false},
-        {"no CR, a lone LF", "L", 5, R"(228\n)", false, "228\n", false, false, false},
-        {"no line end within the read", "Y", 2, "SMARTNESS", false, "SMARTNE", false, false, false, "SS",
-         "SS"},
-        {"over 1000 bytes, raw", "^Z", 1000, list1100, true, std::string(1005, 'x'), false, false, false,
-         std::string(10, 'x'), std::string(10, 'x')},
+std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes = {
+        {"normal", "L", 5, std::nullopt, "228.9"},
+        {"short", "L", 5, "12", "12"},
+        {"refused", "L", 5, "NA", "NA"},
+        {"no answer", "L", 5, "", ""},
+        {"run time: CR ends the first read, LF the extra one", "j", 4, std::nullopt, "0123:"},
+        {"alerts inside", "L", 5, "!22$8", "228", true, true},
+        {"alert between CR and LF", "L", 5, R"(22!8\r$\n)", "228", true, true},
+        {"alert behind the line end", "L", 5, std::nullopt, "228.9", true, false, '!', Alert::AfterAnswer},
+        {"alert behind a short answer", "L", 5, "NA", "NA", true, false, '!', Alert::AfterAnswer},
+        {"alert on its own before the command", "L", 5, std::nullopt, "228.9", false, true, '$',
+         Alert::OnItsOwn},
+        {"no line end", "L", 5, R"(228.9\c)", "228.9"},
+        {"no line end, longer than asked", "Y", 2, R"(SMARTNESS\c)", "SMARTNE"},
+        {"a lone line feed", "L", 5, R"(228\n)", "228\n"},
+        // The read's time-out cuts the answer: the extra read takes three bytes more, the rest is still on
+        // the wire when the next command would go out.
+        {"late tail: cut by the total time-out", "Y", 2, "SMARTNESS", "SMARTN", false, false, 0,
+         Alert::BeforeAnswer, 130},
+        {"zero bytes inside", "L", 5, R"(2\02\08.9)", "228.9"},
+        {"capability list over 1000 bytes", "^Z", 1000, std::string(1100, 'x'), std::string(1005, 'x')},
     };
-    for (const AnswerCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const Outcome plain = Exchange(c, false);
-        const Outcome early = Exchange(c, true);
-        EXPECT_EQ(plain.Reply, c.Reply);
-        EXPECT_EQ(early.Reply, c.Reply);
-        EXPECT_EQ(plain.LineFail, c.LineFail);
-        EXPECT_EQ(early.LineFail, c.LineFail);
-        EXPECT_EQ(plain.LineRestored, c.LineRestored);
-        EXPECT_EQ(early.LineRestored, c.LineRestored);
-        EXPECT_EQ(plain.NextReply, c.NextPlain);
-        EXPECT_EQ(early.NextReply, c.NextEarly);
-        EXPECT_LE(early.Took, plain.Took);
-        EXPECT_EQ(early.Took < plain.Took, c.Faster)
-            << "early " << Ms(early.Took) << " ms, plain " << Ms(plain.Took) << " ms";
+    shapes.back().Raw = true;
+    // Over-long by 1 to 10 characters: the plain rule keeps at most the 3 bytes of its extra read.
+    for (std::size_t extra = 1; extra <= 10; ++extra) {
+        const std::string text = "228.9" + std::string("ABCDEFGHIJ").substr(0, extra);
+        shapes.push_back({"over-long by " + std::to_string(extra), "L", 5, text, text.substr(0, 10)});
     }
+    // A serial number longer than its field, as a unit with a long one sends it.
+    shapes.push_back(
+        {"serial number over its field", "n", 14, "QS01234567890123456789", "QS01234567890123456"});
+    return shapes;
+}
+
+TEST(EarlyCompletion, EveryAnswerShapeLeavesTheFollowingAnswersInPlace) {
+    for (const Shape& s : Shapes()) {
+        SCOPED_TRACE(s.Name);
+        const Outcome plain = Exchange(s, false);
+        const Outcome early = Exchange(s, true);
+        EXPECT_EQ(plain.Reply, s.Reply);
+        EXPECT_EQ(early.Reply, s.Reply);
+        EXPECT_EQ(plain.Following, kFollowing);
+        EXPECT_EQ(early.Following, kFollowing);
+        EXPECT_EQ(plain.LineFail, s.LineFail);
+        EXPECT_EQ(early.LineFail, s.LineFail);
+        EXPECT_EQ(plain.LineRestored, s.LineRestored);
+        EXPECT_EQ(early.LineRestored, s.LineRestored);
+        EXPECT_LE(early.Took, plain.Took);
+    }
+}
+
+// The one shape that is not alike: a unit that sends a second line to one command. The plain rule reads
+// on by count and takes the second line as the rest of the answer; early completion stops at the first
+// line end, so the second line is still on the wire when the next command goes out and is taken as its
+// answer. The protocol has no such answers.
+TEST(EarlyCompletion, ASecondLineIsTheOneDifference) {
+    const Shape s{"bytes after CR LF", "L", 5, R"(12\r\nXYZ)", "12"};
+    const Outcome plain = Exchange(s, false);
+    const Outcome early = Exchange(s, true);
+    EXPECT_EQ(plain.Reply, "12");
+    EXPECT_EQ(early.Reply, "12");
+    EXPECT_EQ(plain.Following, kFollowing);
+    EXPECT_EQ(early.Following.front(), "XYZ");
 }
 
 }  // namespace

@@ -42,6 +42,18 @@ void ScriptedLine::PurgeInput() {
     arrived_.clear();
 }
 
+std::size_t ScriptedLine::ReadPending(uint8_t* buf, std::size_t k) {
+    if (failing_) return 0;
+    arrived_ += inFlight_;
+    inFlight_.clear();
+    std::erase(arrived_, '\0');
+    const std::size_t count = std::min(k, arrived_.size());
+    std::copy_n(arrived_.begin(), count, buf);
+    log_->Drained += arrived_.substr(0, count);
+    arrived_.erase(0, count);
+    return count;
+}
+
 ReadResult ScriptedLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) {
     log_->Reads.push_back({k, stopAtLineEnd, afterCarriageReturn});
     if (!log_->Transcript.empty()) {

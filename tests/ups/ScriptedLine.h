@@ -1,7 +1,7 @@
 // A scripted stand-in for the serial line and a recording sleeper, for driving UpsLink byte by byte.
 //
-// The unit's answer to a command is "in flight" once the command is written and arrives at the next read,
-// so the purge that follows a write never eats it, while a leftover from an earlier exchange is purged.
+// The unit's answer to a command is "in flight" once the command is written and arrives at the next read
+// or before the next write, so a leftover from an earlier exchange is there to be drained before it.
 // Writes and pauses go into one transcript written the way the protocol is described: "Y(2)" is "Y" sent
 // with an answer of two characters expected, "1" a byte sent without reading, "F(2)+3" an exchange that
 // needed the extra read, "^A" the control byte 0x01, "sleep 1500" a pause.
@@ -31,6 +31,7 @@ struct LineLog {
     std::vector<std::string> Transcript;
     std::vector<ReadCall> Reads;
     int Purges = 0;
+    std::string Drained;  // bytes taken by ReadPending
     int Closes = 0;
     std::vector<Timeouts> TimeoutsApplied;
 };
@@ -53,6 +54,7 @@ class ScriptedLine final : public SerialLine {
 
     bool WriteByte(uint8_t byte) override;
     void PurgeInput() override;
+    std::size_t ReadPending(uint8_t* buf, std::size_t k) override;
     ReadResult Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) override;
     void SetTimeouts(const Timeouts& timeouts) override;
     bool Close() override;

@@ -1,6 +1,8 @@
 // The port and the command exchange: framing, alerts, the extra read, early completion and link failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ const std::vector<FramingCase> kFramingCases = {
     {"NA to a five-character query", 5, "NA\r\n", "NA", {7}},
     {"line-fail and restored alerts latched", 5, "1!2$34\r\n", "1234", {7, 3}, true, true},
     {"other alerts removed silently", 10, "#%+?=*&|AB\r\n", "AB", {12}},
-    {"alert after the line end not latched", 5, "OK\r\n!", "OK", {7, 3}},
+    {"alert after the line end latched too", 5, "OK\r\n!", "OK", {7, 3}, true},
     {"longer answer takes the extra read", 2, "50.00\r\n", "50.00", {4, 3}},
     {"extra read brings at most three bytes", 2, "ABCDEFGHIJ\r\n", "ABCDEFG", {4, 3}},
     {"line feed before the carriage return stays", 3, "A\nB\r\n", "A\nB", {5}},
@@ -61,13 +63,16 @@ TEST(UpsLinkExchange, FramesAnswersAlikeWithAndWithoutEarlyCompletion) {
 
             EXPECT_EQ(reply, c.reply);
             EXPECT_EQ(std::string(h.link.Reply.data()), c.reply);
-            EXPECT_EQ(h.link.LineFailAlert, c.lineFail);
-            EXPECT_EQ(h.link.LineRestoredAlert, c.lineRestored);
-            EXPECT_EQ(h.log.Purges, 1);
+            // Stale bytes are drained before the write; nothing received after it is thrown away.
+            EXPECT_EQ(h.log.Purges, 0);
             if (!early) {
                 EXPECT_EQ(ReadSizes(h.log.Reads), c.plainReads);
             }
             for (const ReadCall& read : h.log.Reads) EXPECT_EQ(read.StopAtLineEnd, early);
+            // What early completion left unread behind the line end is drained before the next command.
+            h.link.Exchange('Y', 2);
+            EXPECT_EQ(h.link.LineFailAlert, c.lineFail);
+            EXPECT_EQ(h.link.LineRestoredAlert, c.lineRestored);
         }
     }
 }
@@ -98,15 +103,47 @@ TEST(UpsLinkExchange, SendOnlyLeavesTheReplyWithoutPurgingOrReading) {
     EXPECT_TRUE(h.log.Reads.empty());
 }
 
-TEST(UpsLinkExchange, LeftoversAndAlertsBetweenExchangesArePurged) {
+TEST(UpsLinkExchange, LeftoversAreDrainedBeforeTheNextCommandAndTheirAlertsLatched) {
     LinkHarness h;
     h.line->AnswerRaw('O', {"AB\r\n!$junk"});
     h.line->Answer('Y', {"SM"});
 
     EXPECT_EQ(h.link.Exchange('O', 2), "AB");
     EXPECT_EQ(h.link.Exchange('Y', 2), "SM");
-    EXPECT_FALSE(h.link.LineFailAlert);
-    EXPECT_FALSE(h.link.LineRestoredAlert);
+    EXPECT_EQ(h.log.Drained, "!$junk");
+    EXPECT_TRUE(h.link.LineFailAlert);
+    EXPECT_TRUE(h.link.LineRestoredAlert);
+    EXPECT_EQ(h.log.Transcript, (std::vector<std::string>{"O(2)", "Y(2)"}));
+}
+
+TEST(UpsLinkExchange, TheTailOfAnUnfinishedAnswerIsWaitedOutAndALineThatNeverQuietensGivenUp) {
+    // A line that always has another byte, as a broken adapter or a device that is no unit might.
+    class EndlessLine final : public SerialLine {
+      public:
+        bool WriteByte(uint8_t) override { return true; }
+        void PurgeInput() override {}
+        std::size_t ReadPending(uint8_t* buf, std::size_t k) override {
+            std::fill_n(buf, k, 'x');
+            return k;
+        }
+        ReadResult Read(uint8_t* buf, std::size_t k, bool, bool) override {
+            std::fill_n(buf, k, 'x');
+            return {k, ReadEnd::Count};
+        }
+        void SetTimeouts(const Timeouts&) override {}
+        bool Close() override { return true; }
+        std::string LastError() const override { return {}; }
+    };
+    fake::LineLog log;
+    fake::RecordingSleeper sleeper(&log);
+    UpsLink link([](const std::string&, std::string*) { return std::make_unique<EndlessLine>(); }, &sleeper);
+    ASSERT_TRUE(link.OpenPort("COM1"));
+
+    EXPECT_EQ(link.Exchange('Y', 2), "xxxxxxx");
+    EXPECT_TRUE(log.Transcript.empty());  // a clean line costs no wait
+    EXPECT_EQ(link.Exchange('Y', 2), "xxxxxxx");
+    const std::vector<std::string> waits(UpsLink::kQuietRounds, "sleep " + std::to_string(UpsLink::kQuietMs));
+    EXPECT_EQ(log.Transcript, waits);
 }
 
 TEST(UpsLinkExchange, RawExchangeKeepsAlertCharactersAsData) {
