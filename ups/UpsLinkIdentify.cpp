@@ -63,16 +63,37 @@ constexpr unsigned kLongDialectSum = 204;
 }  // namespace
 
 bool UpsLink::Identify() {
+    // Everything identification decides starts afresh: a second unit on the same link must not inherit
+    // the first one's rating, size flags, names or model code. A stale serial number would stop the
+    // carriage-return probe, a stale rack flag mark a different unit as small, a stale model name stand
+    // for a 2nd-generation model digit the table does not know, and a stale model code send the model-code
+    // loop off in the wrong direction.
+    SmallModel = false;
     ThirdGen = false;
-    HlVariant = false;
+    XlModel = false;
+    StackModel = false;
+    ScModel = false;
+    ScRackModel = false;
     SurtModel = false;
     ModelCodeViaCtrlB = false;
+    HlVariant = false;
     AprogMode = false;
-    // Both would otherwise carry over from the unit of an earlier connection: a stale serial number stops
-    // the carriage-return probe (so a 2nd-generation unit is never recognised on reconnection), and a stale
-    // rack flag marks a different unit as small.
+    RatedPower = 0.0f;
+    RatedDigits = 0;
+    WattsPerPercent = 0.0f;
+    LegacyVariant = 0;
     SerialNumberText.Clear();
-    ScRackModel = false;
+    ModelNameText.Clear();
+    FirmwareText.Clear();
+    SkuCodeText.Clear();
+    ModelCodeText.Clear();
+    ModelCode2ndText.Clear();
+    PreviousModelCodeText.Clear();
+    ConstHashText.Clear();
+    ConstDollarText.Clear();
+    ConstPercentText.Clear();
+    ConstCaretText.Clear();
+    ConstCtrlDText.Clear();
     Family = FamilyUnidentified;
 
     if (SumOfFirstTwo(Exchange('Y', 2)) != kSmartModeSum) return false;

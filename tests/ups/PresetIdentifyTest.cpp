@@ -195,5 +195,73 @@ TEST(PresetIdentify, SameUnitWhateverTheLineTiming) {
     }
 }
 
+// What identification decides, and nothing it leaves to the refresh lists.
+std::string IdentityOf(const UpsLink& l) {
+    std::ostringstream out;
+    out << "Family=" << l.Family << " SmallModel=" << l.SmallModel << " ThirdGen=" << l.ThirdGen
+        << " XlModel=" << l.XlModel << " StackModel=" << l.StackModel << " ScModel=" << l.ScModel
+        << " ScRackModel=" << l.ScRackModel << " SurtModel=" << l.SurtModel
+        << " ModelCodeViaCtrlB=" << l.ModelCodeViaCtrlB << " HlVariant=" << l.HlVariant
+        << " AprogMode=" << l.AprogMode << " RatedPower=" << l.RatedPower << " RatedDigits=" << l.RatedDigits
+        << " WattsPerPercent=" << l.WattsPerPercent << " LegacyVariant=" << int{l.LegacyVariant}
+        << " Multiplier=" << l.Timeouts.ReadTotalMultiplierMs << " Model=[" << l.ModelNameText.View()
+        << "] Serial=[" << l.SerialNumberText.View() << "] Firmware=[" << l.FirmwareText.View() << "] Sku=["
+        << l.SkuCodeText.View() << "] ModelCode=[" << l.ModelCodeText.View() << "] ModelCode2nd=["
+        << l.ModelCode2ndText.View() << "] #=[" << l.ConstHashText.View() << "] $=["
+        << l.ConstDollarText.View() << "] %=[" << l.ConstPercentText.View() << "] ^=["
+        << l.ConstCaretText.View() << "] ^D=[" << l.ConstCtrlDText.View() << "]";
+    return out.str();
+}
+
+std::unique_ptr<sim::SimUnit> Build(const Unit& u) {
+    auto unit = sim::SimUnit::FromPreset(u.Preset);
+    for (const auto& [command, text] : u.Answers) {
+        std::string why;
+        EXPECT_TRUE(unit->OverrideAnswer(command, text, &why)) << why;
+    }
+    return unit;
+}
+
+TEST(PresetIdentify, AReconnectedLinkKeepsNothingOfTheUnitBefore) {
+    struct Case {
+        Unit First;
+        Unit Second;
+    };
+    const Case cases[] = {
+        {{"surt", "surt", {}}, {"2nd gen., unknown model digit", "second-gen", {{"V", "XQI"}}}},
+        {{"third generation", "smart-3g", {}}, {"back-pro", "back-pro", {}}},
+        {{"legacy 2nd gen.", "second-gen-legacy1", {}}, {"small smart", "smart-small", {}}},
+        {{"rack-mount SC", "smart", {{"^A", "Smart SC 1500 RM"}}}, {"monitor-only", "monitor-only", {}}},
+        {{"XL", "smart-xl", {}}, {"line-feed probe, unidentified", "smart", {{"1", ""}, {"^M", "\\n"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.First.Name + " then " + c.Second.Name);
+        auto first = Build(c.First);
+        auto second = Build(c.Second);
+        auto fresh = Build(c.Second);
+        VirtualClock clock;
+        VirtualSleeper sleeper(clock);
+        VirtualPort firstPort(*first, clock);
+        VirtualPort secondPort(*second, clock);
+        VirtualPort freshPort(*fresh, clock);
+
+        UpsLink link(firstPort.Opener(), &sleeper);
+        ASSERT_TRUE(link.OpenPort("COM1"));
+        ASSERT_TRUE(link.CheckSmartMode() && link.Identify());
+        link.ReadModelCode();
+        const std::string before = IdentityOf(link);
+        ASSERT_TRUE(link.ClosePort());
+        link.SetLineOpener(secondPort.Opener());
+        ASSERT_TRUE(link.OpenPort("COM1"));
+        ASSERT_TRUE(link.CheckSmartMode() && link.Identify());
+
+        UpsLink reference(freshPort.Opener(), &sleeper);
+        ASSERT_TRUE(reference.OpenPort("COM1"));
+        ASSERT_TRUE(reference.CheckSmartMode() && reference.Identify());
+        EXPECT_EQ(IdentityOf(link), IdentityOf(reference));
+        EXPECT_NE(IdentityOf(link), before);
+    }
+}
+
 }  // namespace
 }  // namespace kelvane
