@@ -1,4 +1,5 @@
 // The query operations: one command, one answer stored in its member, and the member's conversions.
+#include <cmath>
 #include <string>
 
 #include "ups/AnswerConversions.h"
@@ -22,9 +23,15 @@ std::string UpsLink::ReadOutputVoltage() {
 
 std::string UpsLink::ReadLoad() {
     LoadPercentText = Exchange('P', 5);
-    LoadPercentValue = ToFloat(ParseDecimal(LoadPercentText));
-    LoadWattsValue = WattsPerPercent * LoadPercentValue;
-    LoadWattsText = std::to_string(TruncateTo<long long>(LoadWattsValue));
+    const double percent = ParseDecimal(LoadPercentText);
+    LoadPercentValue = ToFloat(percent);
+    // The watts per per cent (a whole rating x 0.007) have no exact binary form: as a float, 4.2 is
+    // 4.1999998, and 600 VA at 50.0 % would truncate to 209 W. They are whole milliwatts, so they are
+    // taken as such and the product is rounded to a microwatt before it is cut to whole watts.
+    const double milliwattsPerPercent = std::round(static_cast<double>(WattsPerPercent) * 1e3);
+    const double watts = std::round(milliwattsPerPercent * percent * 1e3) / 1e6;
+    LoadWattsValue = ToFloat(watts);
+    LoadWattsText = std::to_string(TruncateTo<long long>(watts));
     return LoadPercentText.Str();
 }
 
@@ -42,10 +49,16 @@ std::string UpsLink::ReadBatteryCharge() {
 
 std::string UpsLink::ReadRunTime() {
     // The unit answers with leading zeros and a trailing colon ("0123:"); the window shows minutes.
-    // A missing answer stays an empty text, as with every other query, rather than reading as 0 minutes.
+    // An answer that holds no number ("NA", a cut answer) is no reading, like a missing one: the text
+    // stays empty and the minutes 0, rather than showing 0 minutes of run time.
     RunTimeText = Exchange('j', 4);
-    RunTimeMinutes = TruncateTo<uint16_t>(static_cast<double>(ParseInteger(RunTimeText)));
-    if (!RunTimeText.Empty()) RunTimeText = std::to_string(RunTimeMinutes);
+    if (StartsWithNumber(RunTimeText.View())) {
+        RunTimeMinutes = TruncateTo<uint16_t>(static_cast<double>(ParseInteger(RunTimeText.View())));
+        RunTimeText = std::to_string(RunTimeMinutes);
+    } else {
+        RunTimeMinutes = 0;
+        RunTimeText.Clear();
+    }
     return RunTimeText.Str();
 }
 

@@ -109,22 +109,29 @@ TEST(UpsLinkQueries, ReadingsConvertToValues) {
 
 TEST(UpsLinkQueries, LoadInWattsFollowsTheRating) {
     struct Case {
-        float wattsPerPercent;
+        float ratedPower;
         const char* answer;
         float watts;
         const char* wattsText;
     };
     const std::vector<Case> cases = {
-        {7.0f, "050.0", 350.0f, "350"},   // 1000 VA
-        {9.8f, "050.0", 490.0f, "490"},   // 1400 VA
-        {9.8f, "033.3", 326.34f, "326"},  // truncated, not rounded
-        {0.0f, "080.0", 0.0f, "0"},       // no rating known
-        {9.8f, "NA", 0.0f, "0"},
+        {1000.0f, "050.0", 350.0f, "350"},
+        {1400.0f, "050.0", 490.0f, "490"},
+        {1400.0f, "033.3", 326.34f, "326"},  // truncated, not rounded
+        {0.0f, "080.0", 0.0f, "0"},          // no rating known
+        {1400.0f, "NA", 0.0f, "0"},
+        // Exact products stay exact, where the float watts per per cent (4.2 is 4.1999998) lose a watt.
+        {600.0f, "050.0", 210.0f, "210"},
+        {600.0f, "100.0", 420.0f, "420"},
+        {3000.0f, "010.0", 210.0f, "210"},
+        {750.0f, "040.0", 210.0f, "210"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::to_string(c.ratedPower) + " VA at " + c.answer);
         LinkHarness h;
-        h.link.WattsPerPercent = c.wattsPerPercent;
+        // As identification leaves them.
+        h.link.RatedPower = c.ratedPower;
+        h.link.WattsPerPercent = static_cast<float>(c.ratedPower * 0.007);
         h.line->Answer('P', {c.answer});
 
         h.link.ReadLoad();
@@ -141,8 +148,14 @@ TEST(UpsLinkQueries, RunTimeIsNormalisedToMinutes) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"0123", 123, "123"}, {"0123:", 123, "123"},      {"NA", 0, "0"},
-        {nullptr, 0, ""},     {"999999", 65535, "65535"},
+        {"0123", 123, "123"},
+        {"0123:", 123, "123"},
+        {"999999", 65535, "65535"},
+        // No number is no reading, whether nothing came or something else did.
+        {nullptr, 0, ""},
+        {"NA", 0, ""},
+        {":", 0, ""},
+        {"-", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer != nullptr ? c.answer : "no answer");
