@@ -1,5 +1,5 @@
 // The EEPROM read ("#" and 255 "+") against kelvane-sim pacing its answers at 2400 baud: the time the
-// walk takes set against the wire time of the bytes it exchanged (target: at most 1.10). The simulated
+// walk takes set against the wire time of the bytes it exchanged (target: at most 1.05). The simulated
 // unit delivers each byte when its last bit would arrive on a real wire, command byte included, so the
 // ratio shows what the host adds per exchange.
 //
@@ -34,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 // One character on the wire at 2400 baud, 8N1: ten bits.
 constexpr double kCharacterMs = 10.0 * 1000.0 / 2400.0;
+constexpr double kTarget = 1.05;
 
 // kelvane-sim serving one unit until this goes.
 class Simulator {
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     std::printf("%4s %10s %10s %8s %8s %7s %s\n", "run", "time_ms", "wire_ms", "bytes_tx", "bytes_rx",
                 "ratio", "image");
     std::vector<double> ratios;
+    int complete = 0;
     for (int run = 1; run <= runs; ++run) {
         link.EepromImage.fill(0);
         const uint64_t sentBefore = link.BytesSent;
@@ -135,9 +137,9 @@ int main(int argc, char** argv) {
         for (std::size_t address = 1; address < 256 && matches; ++address) {
             matches = link.EepromImage[address] == expected[address];
         }
-        // A walk the unit's answers did not complete (on a busy machine an answer can start before the
-        // purge that follows the command) says nothing about the pace; it is shown and not counted.
-        if (matches) ratios.push_back(timeMs / wireMs);
+        // Every walk counts: an answer that went missing is a fault of the link, not noise to leave out.
+        ratios.push_back(timeMs / wireMs);
+        if (matches) ++complete;
         const std::string image =
             matches ? "matches" : "incomplete (" + std::string(kelvane::LoopEndName(result.Ended)) + ")";
         std::printf("%4d %10.1f %10.1f %8llu %8llu %7.3f %s\n", run, timeMs, wireMs,
@@ -147,13 +149,12 @@ int main(int argc, char** argv) {
     link.SendCloseCommand();
     link.ClosePort();
 
-    if (ratios.empty()) return Fail("no walk completed");
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
-    std::printf("complete walks: %zu of %d\n", ratios.size(), runs);
+    std::printf("complete walks: %d of %d\n", complete, runs);
     std::printf(
         "ratio to the wire time of the bytes exchanged: best %.3f, median %.3f, worst %.3f "
-        "(target at most 1.10)\n",
-        ratios.front(), median, ratios.back());
-    return median <= 1.10 ? 0 : 2;
+        "(target at most %.2f)\n",
+        ratios.front(), median, ratios.back(), kTarget);
+    return median <= kTarget && complete == runs ? 0 : 2;
 }

@@ -7,7 +7,11 @@
 // kelvane-sim hands each answer byte over when its last bit would have arrived on a real wire, one character
 // time after the command byte itself, so the ratio to the wire is the host side's own overhead.
 //
-//   bench_poll [--cycles N] [--units smart,back-pro,second-gen] [--sim PATH]
+// A last run keeps every core busy with busy-loop processes of its own (started and ended here) and sends
+// queries whose answers are known from a calm run before: an empty answer counts as lost, any other wrong
+// one as mispaired. The target is none of either.
+//
+//   bench_poll [--cycles N] [--units smart,back-pro,second-gen] [--busy-exchanges N] [--sim PATH]
 //
 // kelvane-sim is looked for next to this program's build folder (../tools/kelvane-sim) unless --sim names it.
 #include <fcntl.h>
@@ -37,7 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kByteMs = 10.0 * 1000.0 / 2400.0;  // one byte on the wire at 2400 baud 8N1
-constexpr double kTarget = 1.10;
+constexpr double kTarget = 1.05;
 
 struct Sim {
     pid_t Pid = -1;
@@ -144,6 +148,82 @@ void Print(const char* mode, const std::vector<Cycle>& cycles) {
         s.Offline ? "; the unit missed a smart-mode check!" : "");
 }
 
+// Processes that keep one core each busy until StopBusy.
+std::vector<pid_t> StartBusy(long count) {
+    std::vector<pid_t> children;
+    for (long i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        }
+        if (child > 0) children.push_back(child);
+    }
+    return children;
+}
+
+void StopBusy(const std::vector<pid_t>& children) {
+    for (pid_t child : children) ::kill(child, SIGKILL);
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+}
+
+struct Query {
+    uint8_t Command;
+    std::size_t Length;
+    std::string Expected;
+};
+
+// Known answers sent while every core is busy: how many go missing or come back under another command.
+bool RunBusy(const std::string& simPath, int exchanges) {
+    const Sim sim = StartSim(simPath, "smart");
+    kelvane::UpsLink link(kelvane::serial::SystemLineOpener());
+    if (sim.Device.empty() || !link.OpenPort(sim.Device) || !link.CheckSmartMode() || !link.Identify()) {
+        std::fprintf(stderr, "bench_poll: the busy run's unit did not connect\n");
+        StopSim(sim);
+        return false;
+    }
+    // The poll's own queries, and the over-long "F" whose tail must not reach the next answer.
+    std::vector<Query> queries{{'O', 5, {}}, {'L', 5, {}}, {'P', 5, {}}, {'C', 5, {}}, {'F', 5, {}},
+                               {'j', 4, {}}, {'f', 5, {}}, {'B', 5, {}}, {'F', 2, {}}, {'Y', 2, {}}};
+    for (Query& query : queries) query.Expected = link.Exchange(query.Command, query.Length);
+
+    const std::vector<pid_t> busy = StartBusy(::sysconf(_SC_NPROCESSORS_ONLN));
+    int lost[2] = {0, 0};
+    int mispaired[2] = {0, 0};
+    int sent[2] = {0, 0};
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < exchanges; ++i) {
+        const Query& query = queries[static_cast<std::size_t>(i) % queries.size()];
+        const int early = (i / static_cast<int>(queries.size())) % 2 == 0 ? 1 : 0;
+        link.EarlyCompletion = early == 1;
+        const std::string answer(link.Exchange(query.Command, query.Length));
+        ++sent[early];
+        if (answer.empty()) {
+            ++lost[early];
+        } else if (answer != query.Expected) {
+            ++mispaired[early];
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    StopBusy(busy);
+    link.ClosePort();
+    StopSim(sim);
+
+    std::printf(
+        "busy machine: %zu busy-loop processes beside kelvane-sim --unit smart, %d exchanges in %.1f s\n",
+        busy.size(), exchanges, seconds);
+    for (int early : {1, 0}) {
+        const double per = sent[early] > 0 ? 10000.0 / sent[early] : 0;
+        std::printf("  %-13s %d exchanges: lost %d, mispaired %d (per 10,000: lost %.1f, mispaired %.1f)\n",
+                    early ? "early" : "timeouts-only", sent[early], lost[early], mispaired[early],
+                    lost[early] * per, mispaired[early] * per);
+    }
+    return true;
+}
+
 std::string DefaultSimPath(const char* argv0) {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -155,12 +235,15 @@ std::string DefaultSimPath(const char* argv0) {
 
 int main(int argc, char** argv) {
     int cycles = 20;
+    int busyExchanges = 4000;
     std::string simPath = DefaultSimPath(argv[0]);
     std::vector<std::string> units{"smart", "back-pro", "second-gen"};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--cycles" && i + 1 < argc) {
             cycles = std::max(1, std::atoi(argv[++i]));
+        } else if (option == "--busy-exchanges" && i + 1 < argc) {
+            busyExchanges = std::max(0, std::atoi(argv[++i]));
         } else if (option == "--sim" && i + 1 < argc) {
             simPath = argv[++i];
         } else if (option == "--units" && i + 1 < argc) {
@@ -168,7 +251,8 @@ int main(int argc, char** argv) {
             std::stringstream list(argv[++i]);
             for (std::string unit; std::getline(list, unit, ',');) units.push_back(unit);
         } else {
-            std::fprintf(stderr, "usage: bench_poll [--cycles N] [--units a,b,c] [--sim PATH]\n");
+            std::fprintf(
+                stderr, "usage: bench_poll [--cycles N] [--units a,b,c] [--busy-exchanges N] [--sim PATH]\n");
             return 1;
         }
     }
@@ -211,5 +295,6 @@ int main(int argc, char** argv) {
         Print("timeouts-only", plain);
         std::printf("  gain: timeouts-only / early = %.2f (median cycle)\n", gain);
     }
+    if (busyExchanges > 0 && !RunBusy(simPath, busyExchanges)) return 1;
     return 0;
 }
