@@ -210,13 +210,17 @@ ReadResult PosixSerialLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd
             }
         }
         int waitMs = -1;
+        // The time is up, but a thread held up past the deadline still takes what came meanwhile: those
+        // bytes arrived in time, and leaving them would cut a whole answer short.
+        bool lastLook = false;
         if (deadline) {
             auto now = Clock::now();
             if (now >= *deadline) {
-                result.End = endAtDeadline;
-                return result;
+                lastLook = true;
+                waitMs = 0;
+            } else {
+                waitMs = WaitMsUntil(*deadline, now);
             }
-            waitMs = WaitMsUntil(*deadline, now);
         }
 
         pollfd waiting{fd_, POLLIN, 0};
@@ -227,7 +231,11 @@ ReadResult PosixSerialLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd
             result.End = ReadEnd::Failed;
             return result;
         }
-        if (ready == 0) continue;
+        if (ready == 0) {
+            if (!lastLook) continue;
+            result.End = endAtDeadline;
+            return result;
+        }
         if (waiting.revents & POLLNVAL) {
             Fail("the port is not open");
             result.End = ReadEnd::Failed;
@@ -266,6 +274,10 @@ ReadResult PosixSerialLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd
         if (!anyByte && (waiting.revents & (POLLHUP | POLLERR))) {
             Fail(kDeviceRemoved);
             result.End = ReadEnd::Failed;
+            return result;
+        }
+        if (lastLook) {
+            result.End = endAtDeadline;
             return result;
         }
     }

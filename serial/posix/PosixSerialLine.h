@@ -1,6 +1,6 @@
 // The serial line on a POSIX terminal device (a UART, a USB adapter or a pseudo-terminal), driven with
 // termios and poll(). It realises the read rules of SerialLine on the monotonic clock and reads byte by
-// byte, so whatever follows the end of an answer stays in the driver for the next purge.
+// byte, so whatever follows the end of an answer stays in the driver for the next read or drain.
 //
 // Thread-safety: one thread at a time, as every SerialLine.
 #pragma once

@@ -216,6 +216,20 @@ TEST_F(PosixSerialLineTest, PurgeDiscardsWhatArrivedBefore) {
     EXPECT_EQ(ReadText(20, true), std::make_pair("FRESH\r\n"s, ReadEnd::LineEnd));
 }
 
+TEST_F(PosixSerialLineTest, ReadPendingTakesWhatArrivedWithoutWaiting) {
+    uint8_t buf[8];
+    EXPECT_EQ(line->ReadPending(buf, sizeof buf), 0u);
+    line->SetTimeouts({kNever, 0, kNever});
+    peer.Send(std::string("AB\0CD", 5));
+    // Once the first byte is in, the rest of the same write is too.
+    EXPECT_EQ(ReadText(1), std::make_pair("A"s, ReadEnd::Count));
+    ASSERT_EQ(line->ReadPending(buf, 2), 2u);  // the zero byte is dropped, as by Read
+    EXPECT_EQ(std::string(buf, buf + 2), "BC");
+    ASSERT_EQ(line->ReadPending(buf, sizeof buf), 1u);
+    EXPECT_EQ(buf[0], 'D');
+    EXPECT_EQ(line->ReadPending(buf, sizeof buf), 0u);
+}
+
 TEST_F(PosixSerialLineTest, VanishedDeviceFailsAtOnceWithItsOwnReason) {
     line->SetTimeouts({0, 0, kNever});
     peer.Send("AB");
