@@ -57,8 +57,10 @@ std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
     }
     sim::SimUnit* unit = served->Unit.get();
     served->Server = serial::PtyServer::Start(
-        [unit](uint8_t byte) { return unit->OnByte(byte, sim::SteadyMs()); },
-        serial::PtyServerOptions{Timing, {}}, why, [unit] { return unit->TakeUnprompted(); });
+        // No time with the byte: the window's own tests pause on a virtual clock, so the unit does not
+        // ask the programming-mode pair for its pause here (kelvane-sim does).
+        [unit](uint8_t byte) { return unit->OnByte(byte); }, serial::PtyServerOptions{Timing, {}}, why,
+        [unit] { return unit->TakeUnprompted(); });
     if (!served->Server) return {};
     std::string path = served->Server->DevicePath();
     served_.emplace(preset, std::move(served));
