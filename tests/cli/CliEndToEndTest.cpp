@@ -1,7 +1,7 @@
 // The built kelvane-cli against the built kelvane-sim over a real pseudo-terminal. Every identification
 // costs the unit's 1.5 s programming-mode pause in real time, so the runs are few and each test starts
-// its runs side by side. kelvane-sim answers 20 ms late on top of its character time, so that a client
-// delayed by a busy machine between its write and its purge still gets the answer.
+// its runs side by side. kelvane-sim paces its answers at 2400 baud and answers at once, as a real unit
+// does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

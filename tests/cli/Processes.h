@@ -57,12 +57,11 @@ inline int WaitForExit(pid_t child, int limitMs = kHangLimitMs) {
     return WEXITSTATUS(status);
 }
 
-// kelvane-sim serving one unit; stopped when this goes. It answers 20 ms late on top of its character
-// time, so that a client delayed by a busy machine between its write and its purge still gets the answer.
+// kelvane-sim serving one unit, paced and answering at once as a real unit does; stopped when this goes.
 class SimProcess {
   public:
     explicit SimProcess(std::vector<std::string> options) {
-        std::vector<std::string> argv{KELVANE_SIM_PATH, "--latency-ms", "20"};
+        std::vector<std::string> argv{KELVANE_SIM_PATH};
         argv.insert(argv.end(), options.begin(), options.end());
         int output[2];
         if (::pipe2(output, O_CLOEXEC) != 0) return;
