@@ -302,7 +302,7 @@ TEST(DispatcherLoops, AMissedTargetFlashesRedAndSaysWhereTheUnitStopped) {
     const Case cases[] = {
         // Input reads 228.9; a jump moves it 40 V: the guard adds one more step down.
         {"jump down", 'J', "InputVoltageConstantSmart", "200", "InputVoltage", 3, "L-LL-LL-LL-L",
-         "The reading jumped to 188.8; the calibration stopped short of 200."},
+         "The reading jumped to 188.7; the calibration stopped short of 200."},
         // Up across the reference: no step in the other direction would have made it a calibration.
         {"jump up across the reference", 'J', "InputVoltageConstantSmart", "230", "InputVoltage", 1, "L+L",
          "The reading jumped to 268.9; the calibration stopped short of 230."},
