@@ -162,7 +162,10 @@ int RefuseUnless(Session& session, Change change, const std::string& what, std::
     if (verdict.Allowed) return -1;
     JsonObject json;
     if (!member.empty()) json.AddText(member, before);
-    json.AddText("before", before).AddText("after", before).AddText("ended", "refused").AddInteger("steps", 0);
+    json.AddText("before", before)
+        .AddText("after", before)
+        .AddText("ended", "refused")
+        .AddInteger("steps", 0);
     session.Out << json.Str() << "\n" << std::flush;
     session.Err << what << ": " << verdict.Reason << "; nothing was sent (refused).\n";
     const int status = session.Finish();
@@ -202,7 +205,8 @@ int Const(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     const std::string what = "const " + std::string(constant->Name);
     const std::string before(ConstantText(session.Link, constant->Which));
-    if (const int refused = RefuseUnless(session, ChangeOf(constant->Which), what, constant->Member, before); refused >= 0) {
+    if (const int refused = RefuseUnless(session, ChangeOf(constant->Which), what, constant->Member, before);
+        refused >= 0) {
         return refused;
     }
 
@@ -222,7 +226,9 @@ int Model(Session& session) {
     UpsLink& link = session.Link;
     const bool secondGen = link.Family == FamilySmart2ndGen;
     const std::string before = secondGen ? link.ModelCode2ndText.Str() : link.ModelCodeText.Str();
-    if (const int refused = RefuseUnless(session, Change::ModelCode, "model", secondGen ? "ModelCode2ndText" : "ModelCodeText", before); refused >= 0) {
+    if (const int refused = RefuseUnless(session, Change::ModelCode, "model",
+                                         secondGen ? "ModelCode2ndText" : "ModelCodeText", before);
+        refused >= 0) {
         return refused;
     }
     const LoopResult result = secondGen ? DriveModelCode2nd(link, *target) : DriveModelCode(link, *target);
@@ -285,7 +291,8 @@ int Calibrate(Session& session) {
     const std::string reading = which == Calibration::Load         ? link.LoadPercentText.Str()
                                 : which == Calibration::Battery2nd ? link.BatteryVoltageText.Str()
                                                                    : link.InputVoltageText.Str();
-    if (const int refused = RefuseUnless(session, change, what, member, reading); refused >= 0) return refused;
+    if (const int refused = RefuseUnless(session, change, what, member, reading); refused >= 0)
+        return refused;
 
     const LoopResult result = DriveCalibration(link, which, reference);
     JsonObject json;
@@ -311,8 +318,8 @@ int Calibrate(Session& session) {
         refusal = "the unit's model name \"" + link.ModelNameText.Str() +
                   "\" gives no rated power, so its load in watts cannot be read";
     }
-    const std::string missed = "the reading jumped to " + result.Value + "; the calibration stopped short of " +
-                               reference;
+    const std::string missed =
+        "the reading jumped to " + result.Value + "; the calibration stopped short of " + reference;
     return FinishLoop(session, json, result, what, refusal, missed);
 }
 
@@ -333,8 +340,10 @@ int Cycle(Session& session) {
     const std::string what = "cycle " + std::string(setting->Name);
     const std::string before(SettingText(link, setting->Which));
     // On a Back-PRO the same letters select calibrated readings, which "-" would move.
-    const Change change = IsVoltageSetting(setting->Which) ? Change::CycleVoltageSetting : Change::CycleSetting;
-    if (const int refused = RefuseUnless(session, change, what, setting->Member, before); refused >= 0) return refused;
+    const Change change =
+        IsVoltageSetting(setting->Which) ? Change::CycleVoltageSetting : Change::CycleSetting;
+    if (const int refused = RefuseUnless(session, change, what, setting->Member, before); refused >= 0)
+        return refused;
 
     const std::string value = CycleSetting(link, setting->Which);
     // The re-read's own answer tells whether the unit answered: a decoded setting (alarm delay,
@@ -381,7 +390,8 @@ int Write(Session& session) {
             case TextField::ManufactureDate:
                 return {Change::WriteManufactureDate, "ManufactureDateText", link.ManufactureDateText.Str()};
             case TextField::ReplaceDate:
-                return {Change::WriteReplaceDate, "BatteryReplaceDateText", link.BatteryReplaceDateText.Str()};
+                return {Change::WriteReplaceDate, "BatteryReplaceDateText",
+                        link.BatteryReplaceDateText.Str()};
             case TextField::Id:
                 return {Change::WriteUpsId, "UpsIdText", link.UpsIdText.Str()};
             case TextField::Sku:
@@ -389,7 +399,8 @@ int Write(Session& session) {
         }
         return {Change::WriteSku, "SkuCodeText", link.SkuCodeText.Str()};
     }();
-    if (const int refused = RefuseUnless(session, target.Gate, what, target.Member, target.Before); refused >= 0) {
+    if (const int refused = RefuseUnless(session, target.Gate, what, target.Member, target.Before);
+        refused >= 0) {
         return refused;
     }
     if (field->Which == TextField::Serial && text.size() > link.SerialNumberWidth()) {
@@ -483,9 +494,9 @@ std::string TenSettings(const UpsLink& link) {
     std::string joined;
     for (std::string_view text :
          {link.LowTransferVoltageText.View(), link.UpTransferVoltageText.View(),
-          link.NominalOutputVoltageText.View(), link.SelfTestIntervalText.View(), link.ShutdownDelayText.View(),
-          link.WakeupDelayText.View(), link.AlarmDelayText.View(), link.ReturnThresholdText.View(),
-          link.SensitivityText.View(), link.LowBatteryWarningText.View()}) {
+          link.NominalOutputVoltageText.View(), link.SelfTestIntervalText.View(),
+          link.ShutdownDelayText.View(), link.WakeupDelayText.View(), link.AlarmDelayText.View(),
+          link.ReturnThresholdText.View(), link.SensitivityText.View(), link.LowBatteryWarningText.View()}) {
         joined += (joined.empty() ? "" : "|") + std::string(text);
     }
     return joined;

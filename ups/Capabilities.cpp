@@ -86,7 +86,9 @@ ChangeVerdict UnitKeeps(const UpsLink& link, Change change) {
         case Change::Const6:
             if (second) return OnSecondGen(link, 2, "constants");
             return SmartConstant(link, change,
-                                 change == Change::Const0 ? "\"0\"" : change == Change::Const5 ? "\"5\"" : "\"6\"");
+                                 change == Change::Const0   ? "\"0\""
+                                 : change == Change::Const5 ? "\"5\""
+                                                            : "\"6\"");
         case Change::Const4:
             return SmartConstant(link, change, "\"4\"");
         case Change::ConstHash:
@@ -113,7 +115,8 @@ ChangeVerdict UnitKeeps(const UpsLink& link, Change change) {
             return No("only the 2nd generation has this battery calibration");
         case Change::CycleVoltageSetting:
             if (second) return OnSecondGen(link, 1, "settings");
-            return Only(smart || family == FamilySmartNoSerial, FamilyName(link) + " keeps no stored settings");
+            return Only(smart || family == FamilySmartNoSerial,
+                        FamilyName(link) + " keeps no stored settings");
         case Change::CycleSetting:
         case Change::ResetDefaults:
             if (second) return OnSecondGen(link, 1, "settings");

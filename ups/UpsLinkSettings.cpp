@@ -135,10 +135,10 @@ int UpsLink::ResetToDefaults() {
     // a unit that fell silent from one that answered: each re-read's own answer is counted.
     int unanswered = 0;
     for (std::string (UpsLink::*read)() :
-         {&UpsLink::ReadLowTransferVoltage, &UpsLink::ReadUpTransferVoltage, &UpsLink::ReadNominalOutputVoltage,
-          &UpsLink::ReadSelfTestInterval, &UpsLink::ReadShutdownDelay, &UpsLink::ReadWakeupDelay,
-          &UpsLink::ReadAlarmDelay, &UpsLink::ReadReturnThreshold, &UpsLink::ReadSensitivity,
-          &UpsLink::ReadLowBatteryWarning}) {
+         {&UpsLink::ReadLowTransferVoltage, &UpsLink::ReadUpTransferVoltage,
+          &UpsLink::ReadNominalOutputVoltage, &UpsLink::ReadSelfTestInterval, &UpsLink::ReadShutdownDelay,
+          &UpsLink::ReadWakeupDelay, &UpsLink::ReadAlarmDelay, &UpsLink::ReadReturnThreshold,
+          &UpsLink::ReadSensitivity, &UpsLink::ReadLowBatteryWarning}) {
         (this->*read)();
         if (ReplyText().empty()) ++unanswered;
     }

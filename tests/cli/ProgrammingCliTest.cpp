@@ -213,7 +213,12 @@ TEST(ProgrammingCli, OneStepCommandsPrintWhatTheUnitAnswersAfterwards) {
         {"monitor-only", {"cycle", "sensitivity"}, 0, "SensitivityText", " Medium", "s-sR"},
         {"smart", {"write", "id", "BAY3"}, 0, "UpsIdText", "BAY3    ", "c-BAY3    cR"},
         {"smart-3g", {"write", "sku", "665"}, 0, "SkuCodeText", "665", "b-665 bR"},
-        {"second-gen-legacy2", {"write", "serial", "GS0431"}, 0, "SerialNumberText", "GS0431  ", "n-GS0431  nR"},
+        {"second-gen-legacy2",
+         {"write", "serial", "GS0431"},
+         0,
+         "SerialNumberText",
+         "GS0431  ",
+         "n-GS0431  nR"},
         {"smart", {"reset-defaults"}, 0, "LowTransferVoltageText", "208", "zluoEprkesqR"},
     };
     for (const Case& c : cases) {
@@ -435,7 +440,7 @@ TEST(ProgrammingCli, AUnitThatFallsSilentEndsEveryChangeWithFour) {
     reference.Run({"identify"});
     const int identifying = static_cast<int>(reference.unit->Received().size()) - 1;
     const std::vector<std::string> commands[] = {
-        {"const", "0", "A0"}, {"model", "85"},     {"calibrate", "input", "235"},
+        {"const", "0", "A0"},   {"model", "85"},         {"calibrate", "input", "235"},
         {"cycle", "self-test"}, {"write", "id", "BAY3"}, {"reset-defaults"},
     };
     for (const auto& args : commands) {

@@ -98,12 +98,18 @@ TEST(DispatcherConstants, EveryConstantFieldTheWindowOffersIsDriven) {
         char Constant;
     };
     const Case cases[] = {
-        {"smart", 'l', "Const0", '0'},         {"smart", 'm', "Const4", '4'},
-        {"smart", 'n', "Const5", '5'},         {"smart", 'o', "Const6", '6'},
-        {"smart-sc", '@', "Const_3", '#'},     {"smart-3g", 'U', "Const_4", '$'},
-        {"smart-3g", 'Z', "Const_5", '%'},     {"smart-3g", 'V', "Const_6", '^'},
-        {"surt", 'Z', "Const_5", '%'},         {"second-gen-legacy2", 'p', "Const02nd", '0'},
-        {"second-gen-legacy2", 'q', "Const52nd", '5'}, {"second-gen-legacy2", 'r', "Const62nd", '6'},
+        {"smart", 'l', "Const0", '0'},
+        {"smart", 'm', "Const4", '4'},
+        {"smart", 'n', "Const5", '5'},
+        {"smart", 'o', "Const6", '6'},
+        {"smart-sc", '@', "Const_3", '#'},
+        {"smart-3g", 'U', "Const_4", '$'},
+        {"smart-3g", 'Z', "Const_5", '%'},
+        {"smart-3g", 'V', "Const_6", '^'},
+        {"surt", 'Z', "Const_5", '%'},
+        {"second-gen-legacy2", 'p', "Const02nd", '0'},
+        {"second-gen-legacy2", 'q', "Const52nd", '5'},
+        {"second-gen-legacy2", 'r', "Const62nd", '6'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Preset) + " " + c.Field);
@@ -244,11 +250,11 @@ TEST(DispatcherCalibrations, StepTheReadingToTheReferenceAndFlashGreen) {
         // Down to the reference, then one step back up.
         {"smart", 'J', "InputVoltageConstantSmart", "225", "InputVoltage", 'L', "InputVoltage", 225.0, 225.1},
         // One-way steps until the reading lies less than 3 V above the reference.
-        {"second-gen-legacy2", 'K', "InputVoltageConstantSmart2nd", "225", "InputVoltage2nd", 'L', "InputVoltage2nd",
-         225.01, 227.99},
+        {"second-gen-legacy2", 'K', "InputVoltageConstantSmart2nd", "225", "InputVoltage2nd", 'L',
+         "InputVoltage2nd", 225.01, 227.99},
         // One-way "d" steps until the battery lies less than 0.3 V above the reference.
-        {"second-gen-legacy2", 's', "BatSmart2nd", "27.00", "BatteryVoltage2nd", 'B', "BatteryVoltage2nd", 27.01,
-         27.30},
+        {"second-gen-legacy2", 's', "BatSmart2nd", "27.00", "BatteryVoltage2nd", 'B', "BatteryVoltage2nd",
+         27.01, 27.30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Code);
