@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sim/Presets.h"
+#include "sim/SimLife.h"
 
 namespace kelvane::sim {
 
@@ -110,9 +111,20 @@ std::string SimUnit::OnByte(uint8_t byte) {
     if (answersLeft_ == 0) return {};
     if (answersLeft_ > 0) --answersLeft_;
 
+    const bool editCharacter = editing_;
     std::string text = AnswerFor(byte);
-    if (auto it = overrides_.find(byte); it != overrides_.end()) text = it->second;
+    if (auto it = overrides_.find(byte); it != overrides_.end()) {
+        text = it->second;
+    } else if (life_ && !editCharacter) {
+        text = life_->Shape(byte, text);
+    }
+    if (life_) pendingAlerts_ += life_->TakeAlerts();
     return Frame(std::move(text));
+}
+
+void SimUnit::SetLife(std::shared_ptr<SimLife> life) {
+    std::lock_guard lock(mutex_);
+    life_ = std::move(life);
 }
 
 // Acts on one command byte and returns the text of the answer, without alerts and line end; empty

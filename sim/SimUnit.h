@@ -19,6 +19,8 @@
 
 namespace kelvane::sim {
 
+class SimLife;
+
 // What a command byte is to the unit. Every answer is computed from the item's present state, so that
 // a step, a cycle or a write changes what the unit answers next.
 //
@@ -105,6 +107,10 @@ class SimUnit {
     // direction, upward for the one-way steps, which otherwise go down. 0 or less: no jump.
     void SetJumpAt(int step);
 
+    // Readings that drift and line failures that come and go (see SimLife); null: a quiet unit, whose
+    // every answer follows from its state alone. Overridden answers stay as they were given.
+    void SetLife(std::shared_ptr<SimLife> life);
+
     // The next answer the unit sends carries this alert character before its text. Several calls queue
     // up in order; an answer never sent (a silent byte) leaves them waiting for the next one.
     void InjectAlert(char alert);
@@ -171,6 +177,7 @@ class SimUnit {
     std::string edited_;         // the characters received so far
     uint8_t eepromAddress_ = 0;  // where the EEPROM walk stands
     int jumpIn_ = 0;             // calibration steps until the jump; 0: none to come
+    std::shared_ptr<SimLife> life_;
 };
 
 }  // namespace kelvane::sim
