@@ -15,6 +15,7 @@
 namespace kelvane {
 
 namespace sim {
+class SimLife;
 class SimUnit;
 }
 namespace serial {
@@ -32,6 +33,9 @@ class SimulatedPorts {
     // a busy machine.
     serial::ServeTiming Timing{true, 15, 0};
 
+    // Whether units served from now on live (drifting readings, a line failure every few minutes).
+    bool Lively = true;
+
     static QStringList Labels();
     static bool IsSimulated(const QString& label);
 
@@ -41,11 +45,14 @@ class SimulatedPorts {
 
     // The unit behind the label once it is served; null before. For tests.
     sim::SimUnit* Unit(const QString& label) const;
+    // The life of the unit behind the label; null before it is served or when it is quiet.
+    sim::SimLife* Life(const QString& label) const;
     // Stops serving the unit behind the label, as if its adapter were pulled. For tests.
     void Stop(const QString& label);
 
   private:
     struct Served;
+    static void GiveLife(Served& served);
     std::map<std::string, std::unique_ptr<Served>> served_;
 };
 
