@@ -61,6 +61,7 @@ class FrameTest : public QObject {
     void frameControls_data();
     void frameControls();
     void menusCarryTheirItems();
+    void keyboardReachesMenusStepButtonsAndFieldsInReadingOrder();
     void portChooserStartsWithNothingSelected();
     void pagesAreInTabOrderWithTheUnitPagesHidden();
     void disclaimerKeepsItsRowsAndScripts();
@@ -188,6 +189,37 @@ void FrameTest::menusCarryTheirItems() {
     const QList<QAction*> styles = tops[1]->menu()->actions();
     QCOMPARE(styles.size(), styleItems.size());
     for (int i = 0; i < styles.size(); ++i) QCOMPARE(styles[i]->objectName(), styleItems[i]);
+}
+
+void FrameTest::keyboardReachesMenusStepButtonsAndFieldsInReadingOrder() {
+    Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+    QTest::keyClick(Window.get(), Qt::Key_F10);
+    QCOMPARE(Window->menuBar()->activeAction(), Window->menuBar()->actions().first());
+
+    for (QPushButton* button : Window->findChildren<QPushButton*>()) {
+        const QString caption = button->text().trimmed();
+        if (caption == QLatin1String("-") || caption == QLatin1String("+"))
+            QVERIFY2(button->accessibleName().size() > 3, qPrintable(button->objectName()));
+    }
+    QCOMPARE(Window->findChild<QPushButton*>("InputVoltagePlus")->accessibleName(), QStringLiteral("Input Voltage up"));
+    Window->SetLinkLampOnline(true);
+    QVERIFY(Window->StatusBar1->accessibleName().contains(QLatin1String("online")));
+
+    // Tab walks the Settings page top to bottom, and along a row left to right.
+    QWidget* page = Window->findChild<QWidget*>("TabSheet5");
+    QWidget* first = Window->findChild<QWidget*>("ShutDownDelay");
+    QWidget* control = first;
+    QPoint last(-1, -1);
+    for (int step = 0; step < 20 && control != nullptr && page->isAncestorOf(control); ++step) {
+        const QPoint at = control->mapTo(page, QPoint(0, 0));
+        QVERIFY2(at.y() / 8 > last.y() / 8 || (at.y() / 8 == last.y() / 8 && at.x() > last.x()),
+                 qPrintable(control->objectName()));
+        last = at;
+        do {
+            control = control->nextInFocusChain();
+        } while (control != first && (control->focusPolicy() & Qt::TabFocus) == 0);
+    }
 }
 
 void FrameTest::portChooserStartsWithNothingSelected() {
