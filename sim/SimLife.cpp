@@ -24,7 +24,7 @@ constexpr uint8_t FlagOnLine = 0x08;
 constexpr uint8_t FlagOnBattery = 0x10;
 constexpr uint8_t FlagBatteryLow = 0x40;
 
-constexpr double DrainPerSecond = 0.8;     // per cent of charge on battery
+constexpr double DrainPerSecond = 0.8;  // per cent of charge on battery
 constexpr double RechargePerSecond = 0.25;
 constexpr double DeepestDeficit = 95;
 constexpr double LowCharge = 25;

@@ -17,7 +17,7 @@ namespace kelvane {
 namespace sim {
 class SimLife;
 class SimUnit;
-}
+}  // namespace sim
 namespace serial {
 class PtyServer;
 }

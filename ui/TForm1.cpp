@@ -262,8 +262,10 @@ QPoint TForm1::KeptOnScreen(QPoint place) const {
     if (primary == nullptr) return place;
     const QRect area = primary->availableGeometry();
     const QSize outer = size();
-    const int left = std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-    const int top = std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    const int left =
+        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top =
+        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
     return {left, top};
 }
 

@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QLabel>
 
 #include "controls/Performancegraph.h"
 #include "sim/SimLife.h"

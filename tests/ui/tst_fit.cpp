@@ -35,7 +35,8 @@ int LineEditRoom(QLineEdit* edit) {
     QStyleOptionFrame panel;
     panel.initFrom(edit);
     panel.rect = edit->contentsRect();
-    panel.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
+    panel.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
     panel.midLineWidth = 0;
     panel.state |= QStyle::State_Sunken;
     QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit);
@@ -59,10 +60,14 @@ QStringList Misfits(TForm1& window) {
         for (const QString& line : text.split(QLatin1Char('\n')))
             needed = std::max(needed, control->fontMetrics().horizontalAdvance(line));
         if (needed > room)
-            misfits << QStringLiteral("%1 \"%2\" needs %3, has %4").arg(control->objectName(), text).arg(needed).arg(room);
+            misfits << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                           .arg(control->objectName(), text)
+                           .arg(needed)
+                           .arg(room);
     };
     for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
-        if (edit->isVisibleTo(&window) && !edit->text().isEmpty()) check(edit, edit->text(), LineEditRoom(edit));
+        if (edit->isVisibleTo(&window) && !edit->text().isEmpty())
+            check(edit, edit->text(), LineEditRoom(edit));
     }
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&window) || label->wordWrap() || label->textFormat() == Qt::RichText ||
@@ -99,9 +104,13 @@ QStringList Misfits(TForm1& window) {
         tabsWidth += tabs->tabRect(i).width();
         const int needed = tabs->fontMetrics().horizontalAdvance(Caption(tabs->tabText(i)));
         if (needed > tabs->tabRect(i).width() - beside)
-            misfits << QStringLiteral("tab \"%1\" needs %2, has %3").arg(tabs->tabText(i)).arg(needed).arg(tabs->tabRect(i).width() - beside);
+            misfits << QStringLiteral("tab \"%1\" needs %2, has %3")
+                           .arg(tabs->tabText(i))
+                           .arg(needed)
+                           .arg(tabs->tabRect(i).width() - beside);
     }
-    if (tabsWidth > tabs->width()) misfits << QStringLiteral("the page tabs need %1, have %2").arg(tabsWidth).arg(tabs->width());
+    if (tabsWidth > tabs->width())
+        misfits << QStringLiteral("the page tabs need %1, have %2").arg(tabsWidth).arg(tabs->width());
     return misfits;
 }
 
@@ -148,14 +157,16 @@ void FitTest::everyUnitInEveryStyleShowsItsTextsWhole() {
             QCoreApplication::processEvents();
             // KELVANE_FIT_GRAB=folder keeps a picture of each page, for looking at the layout by eye.
             if (const QString folder = qEnvironmentVariable("KELVANE_FIT_GRAB"); !folder.isEmpty())
-                window.grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(folder, preset, QLatin1String(item)).arg(page));
+                window.grab().save(
+                    QStringLiteral("%1/%2-%3-%4.png").arg(folder, preset, QLatin1String(item)).arg(page));
             for (const QString& misfit : Misfits(window)) {
                 const QString where = QLatin1String(item) + QStringLiteral(": ") + misfit;
                 if (!misfits.contains(where)) misfits << where;
             }
         }
         if (window.PageControl1->isHidden()) {
-            for (const QString& misfit : Misfits(window)) misfits << QLatin1String(item) + QStringLiteral(": ") + misfit;
+            for (const QString& misfit : Misfits(window))
+                misfits << QLatin1String(item) + QStringLiteral(": ") + misfit;
         }
     }
     QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));

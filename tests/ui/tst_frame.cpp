@@ -202,7 +202,8 @@ void FrameTest::keyboardReachesMenusStepButtonsAndFieldsInReadingOrder() {
         if (caption == QLatin1String("-") || caption == QLatin1String("+"))
             QVERIFY2(button->accessibleName().size() > 3, qPrintable(button->objectName()));
     }
-    QCOMPARE(Window->findChild<QPushButton*>("InputVoltagePlus")->accessibleName(), QStringLiteral("Input Voltage up"));
+    QCOMPARE(Window->findChild<QPushButton*>("InputVoltagePlus")->accessibleName(),
+             QStringLiteral("Input Voltage up"));
     Window->SetLinkLampOnline(true);
     QVERIFY(Window->StatusBar1->accessibleName().contains(QLatin1String("online")));
 

@@ -26,7 +26,8 @@ namespace {
 // Every value the pages show: field texts and bar positions, by control name.
 std::map<QString, QString> PageValues(TForm1& window) {
     std::map<QString, QString> values;
-    for (QWidget* place : {static_cast<QWidget*>(window.PageControl1), static_cast<QWidget*>(window.GroupBox7)}) {
+    for (QWidget* place :
+         {static_cast<QWidget*>(window.PageControl1), static_cast<QWidget*>(window.GroupBox7)}) {
         for (QLineEdit* edit : place->findChildren<QLineEdit*>())
             if (!edit->objectName().isEmpty()) values[edit->objectName()] = edit->text();
         for (QProgressBar* bar : place->findChildren<QProgressBar*>())
@@ -41,7 +42,8 @@ class WatchingSleeper final : public Sleeper {
     WatchingSleeper(TForm1& window, Sleeper& next) : window_(window), next_(next) {}
     void SleepMs(uint32_t ms) override {
         const QCursor* cursor = QApplication::overrideCursor();
-        Seen << window_.StatusBar1->PanelText(0) + (cursor && cursor->shape() == Qt::WaitCursor ? " [busy]" : "");
+        Seen << window_.StatusBar1->PanelText(0) +
+                    (cursor && cursor->shape() == Qt::WaitCursor ? " [busy]" : "");
         next_.SleepMs(ms);
     }
     QStringList Seen;
@@ -137,8 +139,8 @@ void SwitchingTest::switchingUnitsLeavesNothingOfTheLastOne() {
         }
         const std::map<QString, QString> shown = PageValues(window);
         for (const auto& [name, value] : fresh[units[i].second])
-            QVERIFY2(shown.at(name) == value,
-                     qPrintable(units[i].second + " " + name + ": " + shown.at(name) + " instead of " + value));
+            QVERIFY2(shown.at(name) == value, qPrintable(units[i].second + " " + name + ": " +
+                                                         shown.at(name) + " instead of " + value));
     }
     QVERIFY(window.ComboBox1->isEnabled());
     QVERIFY(window.Reconnect->isEnabled());

@@ -19,7 +19,7 @@ struct SimOptions {
     int JumpAt = 0;                                            // 0: no calibration step jumps
     std::vector<std::pair<std::string, std::string>> Answers;  // CMD, TEXT as given; the unit checks them
     std::string LinkPath;
-    bool Live = false;       // --live: drifting readings and line failures
+    bool Live = false;  // --live: drifting readings and line failures
     uint32_t LiveSeed = 0;
     uint32_t OutageEvery = 0;  // seconds between line failures; 0: only on SIGUSR1
 };

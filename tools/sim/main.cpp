@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,11 +84,15 @@ int main(int argc, char** argv) {
         int received = 0;
         if (sigwait(&awaited, &received) != 0) continue;
         if (received == SIGUSR1) {
-            if (life) life->StartLineFailure();
-            else unit->InjectAlert('!');
+            if (life)
+                life->StartLineFailure();
+            else
+                unit->InjectAlert('!');
         } else if (received == SIGUSR2) {
-            if (life) life->EndLineFailure();
-            else unit->InjectAlert('$');
+            if (life)
+                life->EndLineFailure();
+            else
+                unit->InjectAlert('$');
         } else {
             break;
         }
