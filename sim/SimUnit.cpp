@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/Presets.h"
+#include "sim/SimLife.h"
 
 namespace kelvane::sim {
 
@@ -135,13 +136,22 @@ std::string SimUnit::OnByte(uint8_t byte, std::optional<int64_t> atMs) {
     if (answersLeft_ == 0) return {};
     if (answersLeft_ > 0) --answersLeft_;
 
+    const bool editCharacter = editing_;
     std::string text = AnswerFor(byte);
     bool lineEnd = true;
     if (auto it = overrides_.find(byte); it != overrides_.end()) {
         text = it->second.Text;
         lineEnd = it->second.LineEnd;
+    } else if (life_ && !editCharacter) {
+        text = life_->Shape(byte, text);
     }
+    if (life_) pendingAlerts_ += life_->TakeAlerts();
     return Frame(std::move(text), lineEnd);
+}
+
+void SimUnit::SetLife(std::shared_ptr<SimLife> life) {
+    std::lock_guard lock(mutex_);
+    life_ = std::move(life);
 }
 
 // Acts on one command byte and returns the text of the answer, without alerts and line end; empty

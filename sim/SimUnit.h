@@ -20,6 +20,8 @@
 
 namespace kelvane::sim {
 
+class SimLife;
+
 // What a command byte is to the unit. Every answer is computed from the item's present state, so that
 // a step, a cycle or a write changes what the unit answers next.
 //
@@ -106,6 +108,10 @@ class SimUnit {
     // or a one-way step of the 2nd generation) makes the reading jump: by its JumpSize in the step's
     // direction, upward for the one-way steps, which otherwise go down. 0 or less: no jump.
     void SetJumpAt(int step);
+
+    // Readings that drift and line failures that come and go (see SimLife); null: a quiet unit, whose
+    // every answer follows from its state alone. Overridden answers stay as they were given.
+    void SetLife(std::shared_ptr<SimLife> life);
 
     // When an injected alert goes out.
     enum class AlertTiming {
@@ -197,6 +203,7 @@ class SimUnit {
     std::string edited_;         // the characters received so far
     uint8_t eepromAddress_ = 0;  // where the EEPROM walk stands
     int jumpIn_ = 0;             // calibration steps until the jump; 0: none to come
+    std::shared_ptr<SimLife> life_;
 };
 
 // Milliseconds on the steady clock, for servers that give OnByte the time a byte came.

@@ -143,16 +143,24 @@ bool TForm1::PortNameForChoice(const QString& choice, std::string& portName, QSt
 }
 
 void TForm1::ComboBox1Change() {
-    // The chooser is disabled while a worker polls; a choice that still arrives (from code) must not put
-    // a second thread on the link.
-    if (std::any_of(Workers.begin(), Workers.end(), [](const PollWorker* worker) {
-            return worker->HowEnded() == PollWorker::Ending::Running;
-        })) {
+    // Another unit, or the same one again, while one is connected: the present worker ends with the
+    // closing handshake first, and the connection follows from its termination handler. No second
+    // thread ever shares the link.
+    if (Tag() == 1) return;
+    if (AfterWorkerEnds != AfterEnding::Nothing || !Workers.empty()) {
+        EndCurrentUnit(AfterEnding::Connect);
         return;
     }
     SetTag(0);
+    ConnectFeedback feedback(*this, QStringLiteral("Connecting to %1\u2026").arg(ComboBox1->currentText()));
+    Feedback = &feedback;
+    struct Forget {
+        ConnectFeedback*& Held;
+        ~Forget() { Held = nullptr; }
+    } forget{Feedback};
     if (Ups->Port.IsOpen()) {
         if (!Ups->ClosePort()) {
+            feedback.PutBack();
             Dialogs->ShowError(MsgCloseFailed);
             return;
         }
@@ -166,6 +174,7 @@ void TForm1::ComboBox1Change() {
     const bool known = PortNameForChoice(choice, portName, reason);
     if (!known || !Ups->OpenPort(portName)) {
         if (known) reason = QString::fromLocal8Bit(Ups->LastOpenError().c_str());
+        feedback.PutBack();
         // The system's reason goes on a line of its own: "permission denied" and "no such device" call for
         // different remedies, and the fixed first line alone would leave the technician guessing.
         Dialogs->ShowError(reason.isEmpty() ? MsgOpenFailed : MsgOpenFailed + QLatin1Char('\n') + reason);
@@ -182,8 +191,11 @@ void TForm1::ComboBox1Change() {
     StatusBar1->SetPanelText(0, MsgConnected);
     StatusBar1->repaint();
     ControlsByName->ClearText("UPSMessage");
-    ComboBox1->setEnabled(false);
-    Reconnect->setEnabled(false);
+    // The chooser and Reconnect stay usable: choosing again is how the technician moves to the next
+    // unit. Whatever the last unit left on the pages goes before this one fills them.
+    ForgetUnitOnPages();
+    ConnectedChoice = choice;
+    Reconnect->setEnabled(true);
 
     StartClick();
     if (IdentifyFailed) {
@@ -195,6 +207,7 @@ void TForm1::ComboBox1Change() {
         return;
     }
     StartPoller();
+    UpdateUnitMenu();
 }
 
 void TForm1::ReconnectClick() {
@@ -208,7 +221,9 @@ void TForm1::StartClick() {
         if (auto* graph = qobject_cast<KPerformanceGraph*>(controls.Find(chart))) graph->DrawGrid();
     }
 
+    if (Feedback != nullptr) Feedback->Say(QStringLiteral("Identifying the unit\u2026"));
     IdentifyFailed = !Ups->Identify();
+    if (Feedback != nullptr && !(!IdentifyFailed && Ups->AprogMode)) Feedback->Say(MsgConnected);
     if (!IdentifyFailed) {
         if (Ups->AprogMode) {
             StatusBar1->SetPanelText(0, MsgMonitorOnly);
@@ -281,6 +296,7 @@ void TForm1::PollerTerminated(PollWorker* worker) {
         close();
     }
     if (current) PollerFinished = 1;
+    if (Tag() != 1 && Workers.empty() && AfterWorkerEnds != AfterEnding::Nothing) FinishEnding();
 }
 
 }  // namespace kelvane

@@ -174,7 +174,11 @@ void QtWindowControls::SetLinkLampOnline(bool online) {
 }
 
 void QtWindowControls::SetMaxLength(std::string_view edit, int length) {
-    if (auto* field = qobject_cast<QLineEdit*>(Find(edit))) field->setMaxLength(length);
+    // The lengths come from the unit (the digits of its rating); a unit that has none means "no limit",
+    // where a Qt field of length 0 would take no character at all.
+    constexpr int Unlimited = 32767;
+    if (auto* field = qobject_cast<QLineEdit*>(Find(edit)))
+        field->setMaxLength(length > 0 ? length : Unlimited);
 }
 
 void QtWindowControls::SetBackground(std::string_view edit, EditBackground background) {

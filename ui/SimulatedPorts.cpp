@@ -1,6 +1,9 @@
 #include "ui/SimulatedPorts.h"
 
+#include <random>
+
 #include "serial/posix/PtyServer.h"
+#include "sim/SimLife.h"
 #include "sim/SimUnit.h"
 
 namespace kelvane {
@@ -16,6 +19,7 @@ std::string PresetOf(const QString& label) {
 struct SimulatedPorts::Served {
     std::unique_ptr<sim::SimUnit> Unit;
     std::unique_ptr<serial::PtyServer> Server;
+    std::shared_ptr<sim::SimLife> Life;
 };
 
 SimulatedPorts::SimulatedPorts() = default;
@@ -54,6 +58,7 @@ std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
             if (why != nullptr) *why = "no simulated unit \"" + preset + "\"";
             return {};
         }
+        if (Lively) GiveLife(*served);
     }
     sim::SimUnit* unit = served->Unit.get();
     served->Server = serial::PtyServer::Start(
@@ -65,6 +70,21 @@ std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
     std::string path = served->Server->DevicePath();
     served_.emplace(preset, std::move(served));
     return path;
+}
+
+void SimulatedPorts::GiveLife(Served& served) {
+    // A slow episode: long enough to watch the charge fall, rare enough to leave room for calibrating.
+    sim::LifeSettings settings;
+    settings.Seed = std::random_device{}();
+    settings.OutageEverySeconds = 300;
+    settings.OutageSeconds = 40;
+    served.Life = std::make_shared<sim::SimLife>(settings);
+    served.Unit->SetLife(served.Life);
+}
+
+sim::SimLife* SimulatedPorts::Life(const QString& label) const {
+    const auto found = served_.find(PresetOf(label));
+    return found != served_.end() ? found->second->Life.get() : nullptr;
 }
 
 sim::SimUnit* SimulatedPorts::Unit(const QString& label) const {

@@ -15,8 +15,9 @@
 namespace kelvane {
 
 namespace sim {
+class SimLife;
 class SimUnit;
-}
+}  // namespace sim
 namespace serial {
 class PtyServer;
 }
@@ -31,6 +32,9 @@ class SimulatedPorts {
     // Paced like a real unit and answering at once, so the window meets the timing a real line has.
     serial::ServeTiming Timing{true, 0, 0};
 
+    // Whether units served from now on live (drifting readings, a line failure every few minutes).
+    bool Lively = true;
+
     static QStringList Labels();
     static bool IsSimulated(const QString& label);
 
@@ -40,11 +44,14 @@ class SimulatedPorts {
 
     // The unit behind the label once it is served; null before. For tests.
     sim::SimUnit* Unit(const QString& label) const;
+    // The life of the unit behind the label; null before it is served or when it is quiet.
+    sim::SimLife* Life(const QString& label) const;
     // Stops serving the unit behind the label, as if its adapter were pulled. For tests.
     void Stop(const QString& label);
 
   private:
     struct Served;
+    static void GiveLife(Served& served);
     std::map<std::string, std::unique_ptr<Served>> served_;
 };
 

@@ -13,11 +13,13 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "ui/ActionButtons.h"
 #include "ui/Colours.h"
 #include "ui/EntryFields.h"
 #include "ui/HintFilter.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/MessageDialogs.h"
 #include "ui/OptionsStore.h"
 #include "ui/QtHandOver.h"
@@ -26,6 +28,7 @@
 #include "ui/StatusBar.h"
 #include "ui/StyleManager.h"
 #include "ui/SystemTone.h"
+#include "ui/TabFit.h"
 #include "ui/pages/GeneralInfoPanel.h"
 #include "ui_TForm1.h"
 #include "ups/Sleeper.h"
@@ -39,7 +42,9 @@ namespace {
 
 constexpr int ClientWidth = 642;
 constexpr int ClientHeight = 504;
-constexpr int LinkLabelLeft = 330;
+constexpr int Panel0Width = 280;
+// Over status panel 3, which follows panels 0 to 2.
+constexpr int LinkLabelLeft = Panel0Width + 25 + 75 + 10;
 // The outer width FormCreate assumes when it pulls a window back from beyond the work area.
 constexpr int OuterWidthAllowance = 650;
 
@@ -113,8 +118,10 @@ TForm1::TForm1(std::unique_ptr<OptionsBackend> options, QWidget* parent)
     }
 
     SetUpConnecting();
+    SetUpUnitMenu();
     InstallEntryFields(*this);
     InstallActionButtons(*this);
+    InstallKeyboardAccess(*this);
 
     FormCreate();
 }
@@ -167,7 +174,8 @@ void TForm1::SetUpFrame() {
     ComboBox1->setCurrentIndex(-1);
 
     StatusBar1->SetPanels({
-        {220, true, false, QString()},
+        // Wide enough for the longest connection message ("Option Slot NOT Empty! Monitor Mode ONLY!").
+        {Panel0Width, true, false, QString()},
         {25, false, true, QString()},
         {75, false, false, QStringLiteral("  Support -->")},
         {105, true, false, QString()},
@@ -239,7 +247,26 @@ void TForm1::FormCreate() {
         if (left > workArea.width()) left = workArea.width() - OuterWidthAllowance;
         if (top > workArea.height()) top = 0;
     }
-    move(left, top);
+    move(KeptOnScreen(QPoint(left, top)));
+}
+
+QPoint TForm1::KeptOnScreen(QPoint place) const {
+    // The two corrections above only look right and down; a negative position or a screen that has been
+    // unplugged since the last run would still open the window where nobody can reach it. A corner on a
+    // screen is only kept off that screen's task bars; a corner on none brings the whole window back.
+    if (const QScreen* screen = QGuiApplication::screenAt(place)) {
+        const QRect area = screen->availableGeometry();
+        return {std::max(place.x(), area.left()), std::max(place.y(), area.top())};
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) return place;
+    const QRect area = primary->availableGeometry();
+    const QSize outer = size();
+    const int left =
+        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top =
+        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    return {left, top};
 }
 
 void TForm1::FormResize() {
@@ -280,6 +307,7 @@ void TForm1::SaveOptions() {
 
 void TForm1::ApplyStyle(const QString& name) {
     StyleManager->SetStyle(name);
+    FitTabs(PageControl1);
     MarkStyle(name);
 }
 
@@ -328,6 +356,9 @@ void TForm1::SetTag(int tag) {
 
 void TForm1::SetLinkLampOnline(bool online) {
     LampOnline = online;
+    // The lamp is painted, not a widget; a screen reader finds its state on the status bar.
+    StatusBar1->setAccessibleName(online ? QStringLiteral("Link lamp: unit online")
+                                         : QStringLiteral("Link lamp: unit not answering"));
     StatusBar1->update(StatusBar1->PanelRect(1));
 }
 

@@ -48,6 +48,7 @@ class SimulatedPorts;
 class StatusBar;
 class StyleManager;
 class UpsLink;
+class ConnectFeedback;
 
 // How a file dialog of the window is set up; the dialogs themselves are opened where they are used.
 struct FileDialogSettings {
@@ -124,6 +125,9 @@ class TForm1 : public QMainWindow {
     QAction* SelfTestON1 = nullptr;
     QAction* AUTO1 = nullptr;
     QAction* HexCodeON = nullptr;
+    // The "Unit" menu: ending the present unit, and a line failure on a simulated one.
+    QAction* Disconnect1 = nullptr;
+    QAction* LineFailure1 = nullptr;
 
     // The support address behind LinkLabel1.
     static constexpr const char* SupportAddress = "fix@example.com";
@@ -154,6 +158,8 @@ class TForm1 : public QMainWindow {
     void PollerTerminated(PollWorker* worker);
     // Lays the Graphics page out for the chart pair chosen.
     void GraphicsChange();
+    // Ends the current unit as a close would ("R" sent, port closed) and leaves the window without one.
+    void DisconnectClick();
 
     // Carries out each queued command on the worker thread (the dispatcher's callback; tests may replace
     // it before connecting).
@@ -178,12 +184,30 @@ class TForm1 : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    friend class ConnectFeedback;
+    enum class AfterEnding { Nothing, Disconnect, Connect };
+    bool WorkerRunning() const;
+    // Asks the workers to end; the handshake and what comes next follow once they have.
+    void EndCurrentUnit(AfterEnding next);
+    void FinishEnding();
+    // Empties every value the last unit put on the pages, so the next unit starts on blank ones.
+    void ForgetUnitOnPages();
+    void SetUpUnitMenu();
+    void UpdateUnitMenu();
+    AfterEnding AfterWorkerEnds = AfterEnding::Nothing;
+    // The chooser's text of the present connection; empty while none stands.
+    QString ConnectedChoice;
+    // The feedback of the connection being made; null outside ComboBox1Change.
+    ConnectFeedback* Feedback = nullptr;
+
     void SetUpFrame();
     void RestoreOptions();
     void SaveOptions();
     void ApplyStyle(const QString& name);
     void MarkStyle(const QString& name);
     void TerminatePoller();
+    // The stored position moved as little as needed for the whole window to lie in a work area.
+    QPoint KeptOnScreen(QPoint place) const;
 
     void SetUpConnecting();
     void FillPortChooser();
@@ -227,6 +251,22 @@ class TForm1 : public QMainWindow {
     // The port name of the last connection attempt; leaving the chooser's field with it unchanged does
     // not connect again.
     QString LastPortChoice;
+};
+
+// Busy cursor and a panel-0 note while a connection is made; the notes stand until a message of the
+// connection replaces them, or are put back when the attempt ends in a message box.
+class ConnectFeedback {
+  public:
+    ConnectFeedback(TForm1& window, const QString& what);
+    ~ConnectFeedback();
+    ConnectFeedback(const ConnectFeedback&) = delete;
+    ConnectFeedback& operator=(const ConnectFeedback&) = delete;
+    void Say(const QString& what);
+    void PutBack();
+
+  private:
+    TForm1& window_;
+    QString Before;
 };
 
 // The one main window while it exists.

@@ -98,8 +98,8 @@ void ConnectTest::connectedUnitIsPolledWithLiveValuesAndCharts() {
     bench.Choose("COM1");
 
     QCOMPARE(Panel0(window), Connected);
-    QVERIFY(!window.ComboBox1->isEnabled());
-    QVERIFY(!window.Reconnect->isEnabled());
+    QVERIFY(window.ComboBox1->isEnabled());  // usable for the next unit
+    QVERIFY(window.Reconnect->isEnabled());
     QVERIFY(window.Poller != nullptr);
     QCOMPARE(window.PollerFinished, std::uint8_t{0});
     QVERIFY(window.UnitIdentified.load());
@@ -358,14 +358,15 @@ void ConnectTest::aLateTerminationHandlerLeavesTheNewWorkerAlone() {
     hold.On = false;
     QVERIFY(window.ComboBox1->isEnabled());
 
-    // The chooser is usable again before the first worker's handler has run: a new connection begins.
+    // A choice before the first worker's handler has run waits for it: never two threads on the link.
     unit.SetMuteAfter(-1);
     bench.Choose("COM1");
-    PollWorker* second = window.Poller;
-    QVERIFY(second != nullptr && second != first);
-    QCOMPARE(window.LiveWorkers(), std::size_t{2});
+    QCOMPARE(window.LiveWorkers(), std::size_t{1});
 
-    window.PollerTerminated(first);  // the late handler
+    window.PollerTerminated(first);  // the late handler, after which the connection is made
+    PollWorker* second = window.Poller;
+    QVERIFY(second != nullptr);  // (it may reuse the first one's address)
+    QCOMPARE(bench.Port().Opens(), 2);
     QCOMPARE(window.LiveWorkers(), std::size_t{1});
     QCOMPARE(window.PollerFinished, std::uint8_t{0});
     QCOMPARE(window.Poller, second);

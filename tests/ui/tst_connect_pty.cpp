@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
+#include "sim/SimLife.h"
 #include "sim/SimUnit.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/support/VirtualSleeper.h"
@@ -43,6 +45,7 @@ class ConnectPtyTest : public QObject {
     void simulatedUnitsAreOfferedAfterThePorts();
     void aSimulatedUnitShowsLiveReadingsAndGetsTheClosingCommand();
     void aStoppedServerIsALinkLoss();
+    void theUnitMenuStartsAndEndsALineFailureOnASimulatedUnit();
 
   private:
     bool Choose(const QString& label) {
@@ -108,6 +111,26 @@ void ConnectPtyTest::aStoppedServerIsALinkLoss() {
     // Chosen again, the unit is served anew with the state it had.
     QVERIFY(Choose(SmartLabel));
     QCOMPARE(Window->StatusBar1->PanelText(0), QStringLiteral("Connection to UPS established."));
+}
+
+void ConnectPtyTest::theUnitMenuStartsAndEndsALineFailureOnASimulatedUnit() {
+    QVERIFY(!Window->LineFailure1->isEnabled());
+    QVERIFY(Choose(SmartLabel));
+    QVERIFY(RunCycles(1));
+    QVERIFY(Window->LineFailure1->isEnabled());
+    auto* input = Window->findChild<QLineEdit*>(QStringLiteral("InputVoltage"));
+    auto* messages = Window->findChild<QTextEdit*>(QStringLiteral("UPSMessage"));
+
+    Window->LineFailure1->trigger();
+    QVERIFY(Window->Simulated().Life(SmartLabel)->OnBattery());
+    QVERIFY(RunCycles(2));
+    QCOMPARE(input->text(), QStringLiteral("000.0"));
+    QVERIFY(messages->toPlainText().contains(QStringLiteral("Line Failure !")));
+
+    Window->LineFailure1->trigger();
+    QVERIFY(RunCycles(2));
+    QVERIFY(input->text().toDouble() > 200);
+    QVERIFY(messages->toPlainText().contains(QStringLiteral("Returning from Line Failure !")));
 }
 
 QTEST_MAIN(ConnectPtyTest)

@@ -61,7 +61,7 @@ class FamilyTest : public QObject {
     void setUpPerPreset();
     void monitorOnlyUnitAnnouncesItself();
     void smallerRackTowerUnitsHideTheChargerFields();
-    void reconnectingToAnotherFamilyKeepsWhatItsBlockLeavesAlone();
+    void reconnectingToAnotherFamilyHidesTheOldPagesAndForgetsTheirValues();
     void anUnidentifiedFamilyGetsNoBlockButTheGate();
 
   private:
@@ -237,7 +237,7 @@ void FamilyTest::smallerRackTowerUnitsHideTheChargerFields() {
     QVERIFY(OwnShown(Control(window, QStringLiteral("RTplus400BatVoltage"))));  // not the set-up's business
 }
 
-void FamilyTest::reconnectingToAnotherFamilyKeepsWhatItsBlockLeavesAlone() {
+void FamilyTest::reconnectingToAnotherFamilyHidesTheOldPagesAndForgetsTheirValues() {
     ConnectBench bench;
     sim::SimUnit& smart = bench.Plug("smart", "COM1");
     bench.Plug("back-pro", "COM2");
@@ -252,7 +252,8 @@ void FamilyTest::reconnectingToAnotherFamilyKeepsWhatItsBlockLeavesAlone() {
     QCOMPARE(window.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
     QVERIFY(!TabShown(window, QStringLiteral("TabSheet1")));
     QVERIFY(!TabShown(window, QStringLiteral("TabSheet5")));
-    QCOMPARE(TextOf(Control(window, QStringLiteral("Const0"))), const0);
+    // The block leaves the Smart page's fields alone, but the last unit's values are not kept on them.
+    QVERIFY(TextOf(Control(window, QStringLiteral("Const0"))).isEmpty());
 }
 
 void FamilyTest::anUnidentifiedFamilyGetsNoBlockButTheGate() {

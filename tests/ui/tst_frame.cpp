@@ -61,6 +61,7 @@ class FrameTest : public QObject {
     void frameControls_data();
     void frameControls();
     void menusCarryTheirItems();
+    void keyboardReachesMenusStepButtonsAndFieldsInReadingOrder();
     void portChooserStartsWithNothingSelected();
     void pagesAreInTabOrderWithTheUnitPagesHidden();
     void disclaimerKeepsItsRowsAndScripts();
@@ -116,25 +117,25 @@ void FrameTest::frameControls_data() {
     QTest::newRow("Memo1") << "Memo1"
                            << "QPlainTextEdit" << QRect(8, 328, 249, 49) << "" << true << true;
     QTest::newRow("GroupBox2") << "GroupBox2"
-                               << "QGroupBox" << QRect(8, 383, 89, 65) << "Choose Port" << true << true;
+                               << "QGroupBox" << QRect(8, 381, 249, 46) << "Choose Port" << true << true;
     QTest::newRow("ComboBox1") << "ComboBox1"
-                               << "QComboBox" << QRect(12, 22, 65, -1) << "" << true << true;
+                               << "QComboBox" << QRect(8, 18, 233, -1) << "" << true << true;
     QTest::newRow("Reconnect") << "Reconnect"
-                               << "QPushButton" << QRect(104, 383, 153, 21) << "Reconnect to UPS" << true
+                               << "QPushButton" << QRect(8, 430, 123, 21) << "Reconnect to UPS" << true
                                << false;
     QTest::newRow("Leds") << "Leds"
-                          << "QPushButton" << QRect(104, 410, 153, 21) << "Leds and Alarm Test" << true
+                          << "QPushButton" << QRect(134, 430, 123, 21) << "Leds and Alarm Test" << true
                           << false;
     QTest::newRow("Test") << "Test"
-                          << "QPushButton" << QRect(105, 439, 73, 21) << "Self Test" << true << false;
+                          << "QPushButton" << QRect(8, 455, 123, 21) << "Self Test" << true << false;
     QTest::newRow("ByPass") << "ByPass"
-                            << "QPushButton" << QRect(184, 439, 73, 21) << "BYPASS" << true << false;
+                            << "QPushButton" << QRect(134, 455, 123, 21) << "BYPASS" << true << false;
     QTest::newRow("PageControl1") << "PageControl1"
                                   << "QTabWidget" << QRect(263, 16, 371, 432) << "" << false << false;
     QTest::newRow("StatusBar1") << "StatusBar1"
                                 << "QFrame" << QRect(0, 481, 642, 23) << "" << true << false;
     QTest::newRow("LinkLabel1") << "LinkLabel1"
-                                << "QLabel" << QRect(330, 476, 117, 17) << "" << true << true;
+                                << "QLabel" << QRect(390, 476, 117, 17) << "" << true << true;
 }
 
 void FrameTest::frameControls() {
@@ -160,9 +161,10 @@ void FrameTest::frameControls() {
 
 void FrameTest::menusCarryTheirItems() {
     const QList<QAction*> tops = Window->menuBar()->actions();
-    QCOMPARE(tops.size(), 2);
-    QCOMPARE(tops[0]->text(), QStringLiteral("Options"));
-    QCOMPARE(tops[1]->text(), QStringLiteral("Style"));
+    QCOMPARE(tops.size(), 3);
+    QCOMPARE(tops[0]->text(), QStringLiteral("&Options"));
+    QCOMPARE(tops[1]->text(), QStringLiteral("&Style"));
+    QCOMPARE(tops[2]->text(), QStringLiteral("&Unit"));
 
     const QList<QPair<QString, QString>> options{{"SelfTestON1", "Smart Self Test OFF"},
                                                  {"AUTO1", "Smart 3Gen. Battery Const. AUTO Fix"},
@@ -187,6 +189,38 @@ void FrameTest::menusCarryTheirItems() {
     const QList<QAction*> styles = tops[1]->menu()->actions();
     QCOMPARE(styles.size(), styleItems.size());
     for (int i = 0; i < styles.size(); ++i) QCOMPARE(styles[i]->objectName(), styleItems[i]);
+}
+
+void FrameTest::keyboardReachesMenusStepButtonsAndFieldsInReadingOrder() {
+    Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+    QTest::keyClick(Window.get(), Qt::Key_F10);
+    QCOMPARE(Window->menuBar()->activeAction(), Window->menuBar()->actions().first());
+
+    for (QPushButton* button : Window->findChildren<QPushButton*>()) {
+        const QString caption = button->text().trimmed();
+        if (caption == QLatin1String("-") || caption == QLatin1String("+"))
+            QVERIFY2(button->accessibleName().size() > 3, qPrintable(button->objectName()));
+    }
+    QCOMPARE(Window->findChild<QPushButton*>("InputVoltagePlus")->accessibleName(),
+             QStringLiteral("Input Voltage up"));
+    Window->SetLinkLampOnline(true);
+    QVERIFY(Window->StatusBar1->accessibleName().contains(QLatin1String("online")));
+
+    // Tab walks the Settings page top to bottom, and along a row left to right.
+    QWidget* page = Window->findChild<QWidget*>("TabSheet5");
+    QWidget* first = Window->findChild<QWidget*>("ShutDownDelay");
+    QWidget* control = first;
+    QPoint last(-1, -1);
+    for (int step = 0; step < 20 && control != nullptr && page->isAncestorOf(control); ++step) {
+        const QPoint at = control->mapTo(page, QPoint(0, 0));
+        QVERIFY2(at.y() / 8 > last.y() / 8 || (at.y() / 8 == last.y() / 8 && at.x() > last.x()),
+                 qPrintable(control->objectName()));
+        last = at;
+        do {
+            control = control->nextInFocusChain();
+        } while (control != first && (control->focusPolicy() & Qt::TabFocus) == 0);
+    }
 }
 
 void FrameTest::portChooserStartsWithNothingSelected() {
@@ -249,7 +283,7 @@ void FrameTest::disclaimerKeepsItsRowsAndScripts() {
 void FrameTest::statusBarPanels() {
     StatusBar* bar = Window->StatusBar1;
     QCOMPARE(bar->PanelCount(), 5);
-    const QList<int> widths{220, 25, 75, 105, 60};
+    const QList<int> widths{280, 25, 75, 105, 60};
     const QList<bool> lowered{true, false, false, true, false};
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(bar->Panel(i).Width, widths[i]);

@@ -223,10 +223,14 @@ void OptionsTest::positionFollowsTheWorkArea_data() {
     QTest::addColumn<QPoint>("expected");
     const QRect area = WorkArea();
     QTest::newRow("inside") << 183 << 131 << QPoint(183, 131);
-    QTest::newRow("at the work area's size")
-        << area.width() << area.height() << QPoint(area.width(), area.height());
     QTest::newRow("beyond it") << area.width() + 1 << area.height() + 1 << QPoint(area.width() - 650, 0);
     QTest::newRow("far beyond") << 5000 << 4000 << QPoint(area.width() - 650, 0);
+    // Positions that leave the window's corner on no screen bring the whole window into the work area;
+    // (-1, -1) marks an expected place computed from the window's size.
+    QTest::newRow("at the work area's size") << area.width() << area.height() << QPoint(-1, -1);
+    QTest::newRow("left of every screen") << -400 << 50 << QPoint(0, 50);
+    QTest::newRow("above every screen") << 100 << -300 << QPoint(100, 0);
+    QTest::newRow("on an unplugged screen") << -2000 << 9000 << QPoint(-1, -1);
 }
 
 void OptionsTest::positionFollowsTheWorkArea() {
@@ -236,7 +240,11 @@ void OptionsTest::positionFollowsTheWorkArea() {
     auto state = std::make_shared<RecordedOptions>();
     state->Values = {{"Left", storedLeft}, {"Top", storedTop}};
     auto window = OpenWindow(state);
-    QCOMPARE(window->pos(), expected);
+    if (expected == QPoint(-1, -1)) {
+        QVERIFY(WorkArea().contains(QRect(window->pos(), window->size())));
+    } else {
+        QCOMPARE(window->pos(), expected);
+    }
 }
 
 void OptionsTest::optionsAreWrittenAtCloseOnly() {

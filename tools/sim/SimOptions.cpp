@@ -48,6 +48,9 @@ until the program is ended with SIGTERM or SIGINT (Ctrl-C), which also removes t
                       line end; an empty TEXT means no answer.
   --link PATH         also makes a symbolic link PATH to the device (a link left by an earlier
                       run is replaced; any other file there is refused)
+  --live SEED         readings drift and jitter as a real unit's do, from the seed given; SIGUSR1
+                      then starts a line failure (input 0, on battery, "!") and SIGUSR2 ends it ("$")
+  --outage-every S    with --live, a line failure of min(30, S/2) seconds every S seconds
   --help              shows this text
 
   --alerts-at WHERE   where the alerts of the signals go: "before" the text of the next answer
@@ -147,6 +150,15 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, 
                 ok = false;
             }
             parsed.JumpAt = static_cast<int>(number);
+        } else if (name == "--live" || name == "--outage-every") {
+            uint64_t number = 0;
+            ok = takeValue();
+            if (ok && !ParseCount(value, UINT32_MAX, &number)) {
+                *why = name + ": \"" + value + "\" is not a whole number";
+                ok = false;
+            }
+            (name == "--live" ? parsed.LiveSeed : parsed.OutageEvery) = static_cast<uint32_t>(number);
+            parsed.Live = parsed.Live || name == "--live";
         } else if (name == "--answer") {
             ok = takeValue();
             // "==X" overrides the answer to "=" itself; otherwise the first "=" ends CMD.

@@ -20,6 +20,9 @@ struct SimOptions {
     std::vector<std::pair<std::string, std::string>> Answers;  // CMD, TEXT as given; the unit checks them
     std::string LinkPath;
     std::string AlertsAt = "before";  // where SIGUSR1 and SIGUSR2 put their alert: before, after, alone
+    bool Live = false;                // --live: drifting readings and line failures
+    uint32_t LiveSeed = 0;
+    uint32_t OutageEvery = 0;  // seconds between line failures; 0: only on SIGUSR1
 };
 
 // Parses the arguments after the program name; false with the reason in *why on a bad command line.

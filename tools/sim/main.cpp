@@ -2,12 +2,15 @@
 // terminal without hardware.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "serial/posix/PtyServer.h"
+#include "sim/SimLife.h"
 #include "sim/SimUnit.h"
 #include "tools/sim/SimOptions.h"
 
@@ -16,6 +19,15 @@ namespace {
 int Refuse(const std::string& why) {
     std::cerr << "kelvane-sim: " << why << "\n";
     return 1;
+}
+
+std::shared_ptr<kelvane::sim::SimLife> LifeFor(const kelvane::simtool::SimOptions& options) {
+    if (!options.Live) return nullptr;
+    kelvane::sim::LifeSettings settings;
+    settings.Seed = options.LiveSeed;
+    settings.OutageEverySeconds = options.OutageEvery;
+    settings.OutageSeconds = std::min(30.0, options.OutageEvery / 2.0);
+    return std::make_shared<kelvane::sim::SimLife>(settings);
 }
 
 }  // namespace
@@ -48,6 +60,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::shared_ptr<kelvane::sim::SimLife> life = LifeFor(options);
+    if (life) unit->SetLife(life);
+
     // The signals are taken by sigwait below, never by a handler: the server's thread inherits the mask,
     // so a signal cannot land in the middle of an answer.
     sigset_t awaited;
@@ -74,7 +89,14 @@ int main(int argc, char** argv) {
         int received = 0;
         if (sigwait(&awaited, &received) != 0) continue;
         if (received == SIGUSR1 || received == SIGUSR2) {
-            unit->InjectAlert(received == SIGUSR1 ? '!' : '$', alertTiming);
+            const bool fail = received == SIGUSR1;
+            if (life && fail) {
+                life->StartLineFailure();
+            } else if (life) {
+                life->EndLineFailure();
+            } else {
+                unit->InjectAlert(fail ? '!' : '$', alertTiming);
+            }
             server->Wake();
         } else {
             break;
