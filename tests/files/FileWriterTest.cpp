@@ -254,11 +254,12 @@ TEST(FileWriter, ATargetThatIsNoRegularFileIsLeftAsItIs) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
-    fs::create_symlink("/dev/null", folder / "null-link");
-    // A device node of its own, where we may make one, so the test never depends on the real one.
+    // A device node of its own, where we may make one, so that a writer at fault can never harm the
+    // system's own; the link goes through it, or through the FIFO.
     const bool ownDevice = ::mknod((folder / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    fs::create_symlink(ownDevice ? "null" : "fifo", folder / "link");
 
-    std::vector<std::string> targets{"fifo", "null-link"};
+    std::vector<std::string> targets{"fifo", "link"};
     if (ownDevice) targets.push_back("null");
     for (const std::string& name : targets) {
         SCOPED_TRACE(name);
@@ -267,8 +268,7 @@ TEST(FileWriter, ATargetThatIsNoRegularFileIsLeftAsItIs) {
         EXPECT_EQ(result.Reason, kNotARegularFile);
     }
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
-    EXPECT_TRUE(fs::is_symlink(folder / "null-link"));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link"));
     if (ownDevice) {
         EXPECT_TRUE(fs::is_character_file(folder / "null"));
     }
