@@ -170,9 +170,9 @@ int Const(Session& session) {
     }
     if (const int status = session.Connect(); status != kExitSuccess) return status;
 
-    const LoopResult result = DriveConstant(session.Link, constant->Which, *target);
+    const LoopResult result = DriveConstant(session.Link, constant->Which, *target, session.Hooks());
     JsonObject json;
-    json.AddText(constant->Member, result.Value);
+    json.AddAnswer(constant->Member, result.Value);
     return FinishLoop(session, json, result, "const " + std::string(constant->Name),
                       "this unit keeps no constant " + std::string(constant->Command));
 }
@@ -186,7 +186,8 @@ int Model(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
     const bool secondGen = link.Family == FamilySmart2ndGen;
-    const LoopResult result = secondGen ? DriveModelCode2nd(link, *target) : DriveModelCode(link, *target);
+    const LoopResult result = secondGen ? DriveModelCode2nd(link, *target, session.Hooks())
+                                        : DriveModelCode(link, *target, session.Hooks());
     // The model decides the name, the rating and the flags; read them as they now are. After a refusal
     // nothing changed, and the unit (not identified) is not to be sent anything but the closing "R".
     if (result.Ended != LoopEnd::Refused) {
@@ -195,11 +196,11 @@ int Model(Session& session) {
     }
 
     JsonObject json;
-    json.AddText(secondGen ? "ModelCode2ndText" : "ModelCodeText", result.Value)
-        .AddText("ModelNameText", link.ModelNameText.View())
+    json.AddAnswer(secondGen ? "ModelCode2ndText" : "ModelCodeText", result.Value)
+        .AddAnswer("ModelNameText", link.ModelNameText.View())
         .AddFloat("RatedPower", link.RatedPower)
-        .AddText("FirmwareText", link.FirmwareText.View());
-    if (link.ThirdGen) json.AddText("SkuCodeText", link.SkuCodeText.View());
+        .AddAnswer("FirmwareText", link.FirmwareText.View());
+    if (link.ThirdGen) json.AddAnswer("SkuCodeText", link.SkuCodeText.View());
     return FinishLoop(session, json, result, "model", "the unit was not identified");
 }
 
@@ -220,23 +221,24 @@ int Calibrate(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
 
-    const LoopResult result = DriveCalibration(link, which, reference);
+    const LoopResult result = DriveCalibration(link, which, reference, session.Hooks());
     JsonObject json;
     switch (which) {
         case Calibration::InputVoltage:
-            json.AddText("InputVoltageText", link.InputVoltageText.View())
-                .AddFloat("InputVoltageValue", link.InputVoltageValue);
+            json.AddAnswer("InputVoltageText", link.InputVoltageText.View())
+                .AddAnswerValue("InputVoltageValue", link.InputVoltageText.View(), link.InputVoltageValue);
             break;
         case Calibration::Load:
-            json.AddText("LoadPercentText", link.LoadPercentText.View())
-                .AddFloat("LoadPercentValue", link.LoadPercentValue)
-                .AddText("LoadWattsText", link.LoadWattsText.View())
-                .AddFloat("LoadWattsValue", link.LoadWattsValue);
+            json.AddAnswer("LoadPercentText", link.LoadPercentText.View())
+                .AddAnswerValue("LoadPercentValue", link.LoadPercentText.View(), link.LoadPercentValue)
+                .AddAnswer("LoadWattsText", link.LoadPercentText.Empty() ? "" : link.LoadWattsText.View())
+                .AddAnswerValue("LoadWattsValue", link.LoadPercentText.View(), link.LoadWattsValue);
             break;
         case Calibration::Battery2nd:
-            json.AddText("BatteryVoltageText", link.BatteryVoltageText.View())
-                .AddFloat("BatteryVoltageValue", link.BatteryVoltageValue)
-                .AddText("BatteryStepReply2ndText", link.BatteryStepReply2ndText.View());
+            json.AddAnswer("BatteryVoltageText", link.BatteryVoltageText.View())
+                .AddAnswerValue("BatteryVoltageValue", link.BatteryVoltageText.View(),
+                                link.BatteryVoltageValue)
+                .AddAnswer("BatteryStepReply2ndText", link.BatteryStepReply2ndText.View());
             break;
     }
     std::string refusal = "this unit has no " + kind + " calibration";
@@ -264,7 +266,7 @@ int Cycle(Session& session) {
     // sensitivity) keeps its old text when the answer is missing.
     const bool answered = !link.ReplyText().empty();
     JsonObject json;
-    json.AddText(setting->Member, value);
+    json.AddAnswer(setting->Member, value);
     return FinishOrLost(session, json, answered, "cycle " + std::string(setting->Name));
 }
 
@@ -302,23 +304,23 @@ int Write(Session& session) {
     switch (field->Which) {
         case TextField::Serial:
             reread = link.WriteSerialNumber(text);
-            json.AddText("SerialNumberText", reread);
+            json.AddAnswer("SerialNumberText", reread);
             break;
         case TextField::ManufactureDate:
             reread = link.WriteManufactureDate(text);
-            json.AddText("ManufactureDateText", reread);
+            json.AddAnswer("ManufactureDateText", reread);
             break;
         case TextField::ReplaceDate:
             reread = link.WriteBatteryReplaceDate(text);
-            json.AddText("BatteryReplaceDateText", reread);
+            json.AddAnswer("BatteryReplaceDateText", reread);
             break;
         case TextField::Id:
             reread = link.WriteUpsId(text);
-            json.AddText("UpsIdText", reread);
+            json.AddAnswer("UpsIdText", reread);
             break;
         case TextField::Sku:
             reread = link.WriteSkuCode(text);
-            json.AddText("SkuCodeText", reread).AddText("FirmwareText", link.FirmwareText.View());
+            json.AddAnswer("SkuCodeText", reread).AddAnswer("FirmwareText", link.FirmwareText.View());
             break;
     }
     // The SKU code of a revision that begins with "." is empty; the revision shows the unit answered.
@@ -337,7 +339,12 @@ std::string WhyNotSavable(const std::filesystem::path& target) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return reason(folder, errno);
     if (!S_ISDIR(info.st_mode)) return reason(folder, ENOTDIR);
-    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return reason(target, EISDIR);
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return reason(target, EISDIR);
+        if (!S_ISREG(info.st_mode)) return target.string() + ": " + kNotARegularFile;
+        // The superuser may write anything; a file without any write permission is still protected.
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return reason(target, EACCES);
+    }
     if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
     const int folderError = errno;
     if (::access(target.c_str(), W_OK) == 0) return {};
@@ -356,19 +363,22 @@ int Eeprom(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
 
-    const LoopResult result = ReadEeprom(link, 0);
+    const LoopResult result = ReadEeprom(link, 0, session.Hooks());
+    // The file is written before anything is printed, so no object tells of a dump that is not there.
+    if (result.Ended == LoopEnd::Reached && !link.LinkFailed()) {
+        const std::string_view image(reinterpret_cast<const char*>(link.EepromImage.data()), 256);
+        if (const FileWriteResult written = WriteFileWhole(out->second, image); !written.Written) {
+            session.Err << "The EEPROM dump cannot be written: " << out->second << ": " << written.Reason
+                        << "\n";
+            session.Finish();
+            return kExitFileFailed;
+        }
+    }
     JsonObject json;
     json.AddText("out", out->second);
-    const int status = FinishLoop(session, json, result, "eeprom",
-                                  "on this SC unit \"#\" selects a calibration constant, which an EEPROM "
-                                  "read would step 255 times");
-    if (status != kExitSuccess) return status;
-    const std::string_view image(reinterpret_cast<const char*>(link.EepromImage.data()), 256);
-    if (const FileWriteResult written = WriteFileWhole(out->second, image); !written.Written) {
-        session.Err << "The EEPROM dump cannot be written: " << out->second << ": " << written.Reason << "\n";
-        return kExitFileFailed;
-    }
-    return kExitSuccess;
+    return FinishLoop(session, json, result, "eeprom",
+                      "on this SC unit \"#\" selects a calibration constant, which an EEPROM "
+                      "read would step 255 times");
 }
 
 int ResetDefaults(Session& session) {
@@ -378,16 +388,16 @@ int ResetDefaults(Session& session) {
 
     link.ResetToDefaults();
     JsonObject json;
-    json.AddText("LowTransferVoltageText", link.LowTransferVoltageText.View())
-        .AddText("UpTransferVoltageText", link.UpTransferVoltageText.View())
-        .AddText("NominalOutputVoltageText", link.NominalOutputVoltageText.View())
-        .AddText("SelfTestIntervalText", link.SelfTestIntervalText.View())
-        .AddText("ShutdownDelayText", link.ShutdownDelayText.View())
-        .AddText("WakeupDelayText", link.WakeupDelayText.View())
-        .AddText("AlarmDelayText", link.AlarmDelayText.View())
-        .AddText("ReturnThresholdText", link.ReturnThresholdText.View())
-        .AddText("SensitivityText", link.SensitivityText.View())
-        .AddText("LowBatteryWarningText", link.LowBatteryWarningText.View());
+    json.AddAnswer("LowTransferVoltageText", link.LowTransferVoltageText.View())
+        .AddAnswer("UpTransferVoltageText", link.UpTransferVoltageText.View())
+        .AddAnswer("NominalOutputVoltageText", link.NominalOutputVoltageText.View())
+        .AddAnswer("SelfTestIntervalText", link.SelfTestIntervalText.View())
+        .AddAnswer("ShutdownDelayText", link.ShutdownDelayText.View())
+        .AddAnswer("WakeupDelayText", link.WakeupDelayText.View())
+        .AddAnswer("AlarmDelayText", link.AlarmDelayText.View())
+        .AddAnswer("ReturnThresholdText", link.ReturnThresholdText.View())
+        .AddAnswer("SensitivityText", link.SensitivityText.View())
+        .AddAnswer("LowBatteryWarningText", link.LowBatteryWarningText.View());
     return FinishOrLost(session, json, !link.LowTransferVoltageText.Empty(), "reset-defaults");
 }
 
