@@ -191,9 +191,10 @@ class FullFilesystem {
     bool mounted_ = false;
 };
 
-#define SKIP_UNLESS_MOUNTED(disk)                                                                       \
-    if (!(disk).Mounted()) GTEST_SKIP() << "a small tmpfs can be mounted only by root; full-disk case " \
-                                           "skipped"
+#define SKIP_UNLESS_MOUNTED(disk)                                                \
+    if (!(disk).Mounted())                                                       \
+    GTEST_SKIP() << "a small tmpfs can be mounted only by root; full-disk case " \
+                    "skipped"
 
 TEST(FileWriter, AFullDiskKeepsTheOldFileByteForByte) {
     FullFilesystem disk;

@@ -351,7 +351,8 @@ TEST(PortLocking, ASessionsOwnTerminalIsRefused) {
 
     std::string why;
     EXPECT_EQ(PosixSerialLine::Open(peer.Path(), &why), nullptr);
-    EXPECT_THAT(why, HasSubstr("is the terminal of a running session (process " + std::to_string(shell) + " ("));
+    EXPECT_THAT(why,
+                HasSubstr("is the terminal of a running session (process " + std::to_string(shell) + " ("));
 
     ::kill(shell, SIGKILL);
     ::waitpid(shell, nullptr, 0);
