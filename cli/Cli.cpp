@@ -37,6 +37,7 @@ int Poll(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
     for (long long cycle = 1; cycle <= cycles; ++cycle) {
+        if (session.StopRequested()) return session.EndStopped();
         const double startMs = session.NowMs();
         const uint64_t sentBefore = link.BytesSent;
         const uint64_t receivedBefore = link.BytesReceived;
@@ -134,7 +135,10 @@ Output (standard output, one JSON object a line; keys are the members' own names
   poll      per cycle: "cycle", every text and value the poll read, "Online" (the smart-mode check
             at the cycle's end), the alert latches "LineFailAlert" and "LineRestoredAlert",
             "cycle_ms" (the cycle's time), "bytes_tx" and "bytes_rx" (bytes sent and received).
-  A value the unit was not asked for is left out; one it did not answer is an empty text.
+  A value the unit was not asked for is left out; one it did not answer is null, its text and its
+  number alike; a number carries the decimals of the unit's answer. Keys that are no member's name
+  ("cycle", "cycle_ms", "bytes_tx", "bytes_rx", "ended", "steps", "out") are lower case with "_"
+  between words.
   Texts are the unit's bytes: anything outside printable ASCII is written as \u00XX.
 )";
     usage += ProgrammingOutputHelp();
@@ -152,6 +156,11 @@ Exit status:
      change (the window would not offer it; nothing is sent then but "R")
   6  a file could not be written (the reason goes to standard error); an existing file is left as
      it was
+  130, 143
+     stopped by SIGINT (Ctrl-C) or SIGTERM: a loop or poll ends at its next step, prints what it
+     has ("ended": "stopped"), sends "R" when the unit answered last and releases the port; a
+     second Ctrl-C ends at once
+  141  the output was closed (a pipe whose reader went away): handled as a stop
 )";
     return usage;
 }
@@ -171,9 +180,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     UpsLink link(environment.Opener, environment.Pauses);
     link.EarlyCompletion = !line.TimeoutsOnly;
-    Session session{link, line, out, err, environment.NowMs ? environment.NowMs : SteadyNowMs};
+    Session session{
+        link, line, out, err, environment.NowMs ? environment.NowMs : SteadyNowMs, environment.StopSignal};
     for (const Command& command : Commands()) {
-        if (command.Syntax.Name == line.Command) return command.Run(session);
+        if (command.Syntax.Name != line.Command) continue;
+        const int status = command.Run(session);
+        // A loop that ended early on the stop prints "ended": "stopped" and gives 5; the signal's own
+        // status tells the caller why.
+        return session.Stopped() && status != kExitLinkLost ? session.StoppedStatus() : status;
     }
     return kExitUsage;  // the parser knows only the commands of the table
 }

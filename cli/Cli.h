@@ -16,6 +16,8 @@ struct CliEnvironment {
     LineOpener Opener;              // opens the port named by --port
     Sleeper* Pauses = nullptr;      // the protocol's pauses; null: real sleep
     std::function<double()> NowMs;  // for the cycle times; empty: the steady clock
+    // The signal that asked the program to end, 0 while none came; empty: none comes.
+    std::function<int()> StopSignal;
 };
 
 // Runs one command line (the arguments after the program name); returns the exit status.

@@ -11,6 +11,9 @@ enum ExitStatus : int {
     kExitLinkLost = 4,     // identification failed, or the unit stopped answering during a command
     kExitNotReached = 5,   // a programming-mode loop ended without its target, or the unit has no such value
     kExitFileFailed = 6,   // an output file could not be written
+    // Stopped by a signal at a step boundary: 128 + its number (130 SIGINT, 143 SIGTERM); 141 when the
+    // output was closed (a pipe whose reader went away), as a shell reports SIGPIPE.
+    kExitSignalBase = 128,
 };
 
 }  // namespace kelvane::cli

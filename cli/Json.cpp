@@ -1,5 +1,6 @@
 #include "cli/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -42,6 +43,16 @@ std::string JsonFixed(double value, int decimals) {
     return std::string(text, result.ptr);
 }
 
+int DecimalsOf(std::string_view answer) {
+    const std::size_t point = answer.find('.');
+    if (point == std::string_view::npos) return 0;
+    int decimals = 0;
+    for (std::size_t i = point + 1; i < answer.size() && answer[i] >= '0' && answer[i] <= '9'; ++i) {
+        ++decimals;
+    }
+    return std::min(decimals, 6);
+}
+
 JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
     if (body_.size() > 1) body_ += ',';
     body_ += JsonString(key);
@@ -68,6 +79,20 @@ JsonObject& JsonObject::AddFixed(std::string_view key, double value, int decimal
 
 JsonObject& JsonObject::AddInteger(std::string_view key, int64_t value) {
     return AddRaw(key, std::to_string(value));
+}
+
+JsonObject& JsonObject::AddNull(std::string_view key) {
+    return AddRaw(key, "null");
+}
+
+JsonObject& JsonObject::AddAnswer(std::string_view key, std::string_view answer) {
+    return answer.empty() ? AddNull(key) : AddText(key, answer);
+}
+
+JsonObject& JsonObject::AddAnswerValue(std::string_view key, std::string_view answer, double value) {
+    const bool hasDigit =
+        std::any_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return hasDigit ? AddFixed(key, value, DecimalsOf(answer)) : AddNull(key);
 }
 
 }  // namespace kelvane::cli

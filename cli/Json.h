@@ -20,6 +20,9 @@ std::string JsonNumber(float value);
 // A fixed number of decimals, for measured times.
 std::string JsonFixed(double value, int decimals);
 
+// The decimals a unit's answer carries ("230.4" 1, "045.78" 2, "0123" 0), at most 6.
+int DecimalsOf(std::string_view answer);
+
 class JsonObject {
   public:
     JsonObject& AddText(std::string_view key, std::string_view text);
@@ -27,6 +30,14 @@ class JsonObject {
     JsonObject& AddFloat(std::string_view key, float value);
     JsonObject& AddFixed(std::string_view key, double value, int decimals);
     JsonObject& AddInteger(std::string_view key, int64_t value);
+    JsonObject& AddNull(std::string_view key);
+
+    // A text the unit answered, null where it did not answer (an empty text), so that a script never
+    // takes a missing answer for an empty one.
+    JsonObject& AddAnswer(std::string_view key, std::string_view answer);
+    // The number read from an answer, with the answer's own decimals ("320.46", not the float's
+    // "320.46002"); null where the answer is missing or holds no digit at all ("NA").
+    JsonObject& AddAnswerValue(std::string_view key, std::string_view answer, double value);
 
     // The object on one line, without a line end.
     std::string Str() const { return body_ + "}"; }

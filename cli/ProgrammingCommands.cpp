@@ -137,8 +137,8 @@ bool FellSilent(Session& session, LoopEnd end) {
 // unit has nothing the loop could act on.
 int FinishLoop(Session& session, JsonObject& json, const LoopResult& result, const std::string& what,
                const std::string& refusal = {}, const std::string& missed = {}) {
-    json.AddText("before", result.Ended == LoopEnd::Refused ? result.Value : result.Before)
-        .AddText("after", result.Value)
+    json.AddAnswer("before", result.Ended == LoopEnd::Refused ? result.Value : result.Before)
+        .AddAnswer("after", result.Value)
         .AddText("ended", LoopEndName(result.Ended))
         .AddInteger("steps", result.Steps);
     session.Out << json.Str() << "\n" << std::flush;
@@ -161,9 +161,9 @@ int RefuseUnless(Session& session, Change change, const std::string& what, std::
     const ChangeVerdict verdict = CheckChange(session.Link, change);
     if (verdict.Allowed) return -1;
     JsonObject json;
-    if (!member.empty()) json.AddText(member, before);
-    json.AddText("before", before)
-        .AddText("after", before)
+    if (!member.empty()) json.AddAnswer(member, before);
+    json.AddAnswer("before", before)
+        .AddAnswer("after", before)
         .AddText("ended", "refused")
         .AddInteger("steps", 0);
     session.Out << json.Str() << "\n" << std::flush;
@@ -177,8 +177,8 @@ int RefuseUnless(Session& session, Change change, const std::string& what, std::
 int FinishChange(Session& session, JsonObject& json, std::string_view before, std::string_view after,
                  bool answered, bool held, const std::string& what) {
     const LoopEnd end = !answered ? LoopEnd::NoAnswer : held ? LoopEnd::Reached : LoopEnd::Missed;
-    json.AddText("before", before)
-        .AddText("after", after)
+    json.AddAnswer("before", before)
+        .AddAnswer("after", after)
         .AddText("ended", LoopEndName(end))
         .AddInteger("steps", 1);
     session.Out << json.Str() << "\n" << std::flush;
@@ -210,9 +210,9 @@ int Const(Session& session) {
         return refused;
     }
 
-    const LoopResult result = DriveConstant(session.Link, constant->Which, *target);
+    const LoopResult result = DriveConstant(session.Link, constant->Which, *target, session.Hooks());
     JsonObject json;
-    json.AddText(constant->Member, result.Value);
+    json.AddAnswer(constant->Member, result.Value);
     return FinishLoop(session, json, result, what);
 }
 
@@ -231,7 +231,8 @@ int Model(Session& session) {
         refused >= 0) {
         return refused;
     }
-    const LoopResult result = secondGen ? DriveModelCode2nd(link, *target) : DriveModelCode(link, *target);
+    const LoopResult result = secondGen ? DriveModelCode2nd(link, *target, session.Hooks())
+                                        : DriveModelCode(link, *target, session.Hooks());
     // The model decides the name, the rating and the flags; read them as they now are.
     bool nameAnswered = true;
     if (result.Ended != LoopEnd::NoAnswer && !link.LinkFailed()) {
@@ -241,15 +242,15 @@ int Model(Session& session) {
     }
 
     JsonObject json;
-    json.AddText(secondGen ? "ModelCode2ndText" : "ModelCodeText", result.Value)
-        .AddText("ModelNameText", link.ModelNameText.View())
+    json.AddAnswer(secondGen ? "ModelCode2ndText" : "ModelCodeText", result.Value)
+        .AddAnswer("ModelNameText", link.ModelNameText.View())
         .AddFloat("RatedPower", link.RatedPower)
-        .AddText("FirmwareText", link.FirmwareText.View());
-    if (link.ThirdGen) json.AddText("SkuCodeText", link.SkuCodeText.View());
+        .AddAnswer("FirmwareText", link.FirmwareText.View());
+    if (link.ThirdGen) json.AddAnswer("SkuCodeText", link.SkuCodeText.View());
     if (!nameAnswered) {
         // The code may have moved, but what the unit now is cannot be told: not a success.
-        json.AddText("before", result.Before)
-            .AddText("after", result.Value)
+        json.AddAnswer("before", result.Before)
+            .AddAnswer("after", result.Value)
             .AddText("ended", LoopEndName(LoopEnd::NoAnswer))
             .AddInteger("steps", result.Steps);
         session.Out << json.Str() << "\n" << std::flush;
@@ -294,23 +295,24 @@ int Calibrate(Session& session) {
     if (const int refused = RefuseUnless(session, change, what, member, reading); refused >= 0)
         return refused;
 
-    const LoopResult result = DriveCalibration(link, which, reference);
+    const LoopResult result = DriveCalibration(link, which, reference, session.Hooks());
     JsonObject json;
     switch (which) {
         case Calibration::InputVoltage:
-            json.AddText("InputVoltageText", link.InputVoltageText.View())
-                .AddFloat("InputVoltageValue", link.InputVoltageValue);
+            json.AddAnswer("InputVoltageText", link.InputVoltageText.View())
+                .AddAnswerValue("InputVoltageValue", link.InputVoltageText.View(), link.InputVoltageValue);
             break;
         case Calibration::Load:
-            json.AddText("LoadPercentText", link.LoadPercentText.View())
-                .AddFloat("LoadPercentValue", link.LoadPercentValue)
-                .AddText("LoadWattsText", link.LoadWattsText.View())
-                .AddFloat("LoadWattsValue", link.LoadWattsValue);
+            json.AddAnswer("LoadPercentText", link.LoadPercentText.View())
+                .AddAnswerValue("LoadPercentValue", link.LoadPercentText.View(), link.LoadPercentValue)
+                .AddAnswer("LoadWattsText", link.LoadPercentText.Empty() ? "" : link.LoadWattsText.View())
+                .AddAnswerValue("LoadWattsValue", link.LoadPercentText.View(), link.LoadWattsValue);
             break;
         case Calibration::Battery2nd:
-            json.AddText("BatteryVoltageText", link.BatteryVoltageText.View())
-                .AddFloat("BatteryVoltageValue", link.BatteryVoltageValue)
-                .AddText("BatteryStepReply2ndText", link.BatteryStepReply2ndText.View());
+            json.AddAnswer("BatteryVoltageText", link.BatteryVoltageText.View())
+                .AddAnswerValue("BatteryVoltageValue", link.BatteryVoltageText.View(),
+                                link.BatteryVoltageValue)
+                .AddAnswer("BatteryStepReply2ndText", link.BatteryStepReply2ndText.View());
             break;
     }
     std::string refusal = "this unit has no " + kind + " calibration";
@@ -350,7 +352,7 @@ int Cycle(Session& session) {
     // sensitivity) keeps its old text when the answer is missing.
     const bool answered = !link.ReplyText().empty();
     JsonObject json;
-    json.AddText(setting->Member, value);
+    json.AddAnswer(setting->Member, value);
     // A cycle moves one place through the unit's list: whatever it answers is what was asked for.
     return FinishChange(session, json, before, value, answered, true, what);
 }
@@ -413,23 +415,23 @@ int Write(Session& session) {
     switch (field->Which) {
         case TextField::Serial:
             reread = link.WriteSerialNumber(text);
-            json.AddText("SerialNumberText", reread);
+            json.AddAnswer("SerialNumberText", reread);
             break;
         case TextField::ManufactureDate:
             reread = link.WriteManufactureDate(text);
-            json.AddText("ManufactureDateText", reread);
+            json.AddAnswer("ManufactureDateText", reread);
             break;
         case TextField::ReplaceDate:
             reread = link.WriteBatteryReplaceDate(text);
-            json.AddText("BatteryReplaceDateText", reread);
+            json.AddAnswer("BatteryReplaceDateText", reread);
             break;
         case TextField::Id:
             reread = link.WriteUpsId(text);
-            json.AddText("UpsIdText", reread);
+            json.AddAnswer("UpsIdText", reread);
             break;
         case TextField::Sku:
             reread = link.WriteSkuCode(text);
-            json.AddText("SkuCodeText", reread).AddText("FirmwareText", link.FirmwareText.View());
+            json.AddAnswer("SkuCodeText", reread).AddAnswer("FirmwareText", link.FirmwareText.View());
             break;
     }
     // The SKU code of a revision that begins with "." is empty; the revision shows the unit answered.
@@ -449,7 +451,12 @@ std::string WhyNotSavable(const std::filesystem::path& target) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return reason(folder, errno);
     if (!S_ISDIR(info.st_mode)) return reason(folder, ENOTDIR);
-    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return reason(target, EISDIR);
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return reason(target, EISDIR);
+        if (!S_ISREG(info.st_mode)) return target.string() + ": " + kNotARegularFile;
+        // The superuser may write anything; a file without any write permission is still protected.
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return reason(target, EACCES);
+    }
     if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
     const int folderError = errno;
     if (::access(target.c_str(), W_OK) == 0) return {};
@@ -468,7 +475,17 @@ int Eeprom(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
 
-    const LoopResult result = ReadEeprom(link, 0);
+    const LoopResult result = ReadEeprom(link, 0, session.Hooks());
+    // The file is written before anything is printed, so no object tells of a dump that is not there.
+    if (result.Ended == LoopEnd::Reached && !link.LinkFailed()) {
+        const std::string_view image(reinterpret_cast<const char*>(link.EepromImage.data()), 256);
+        if (const FileWriteResult written = WriteFileWhole(out->second, image); !written.Written) {
+            session.Err << "The EEPROM dump cannot be written: " << out->second << ": " << written.Reason
+                        << "\n";
+            session.Finish();
+            return kExitFileFailed;
+        }
+    }
     JsonObject json;
     json.AddText("out", out->second);
     const std::string refusal = link.Family == FamilyUnidentified
@@ -478,14 +495,7 @@ int Eeprom(Session& session) {
     const std::string gaps = std::to_string(255 - result.Steps) +
                              " of the 255 answers were no byte, so the dump would not be the unit's; it "
                              "was not written";
-    const int status = FinishLoop(session, json, result, "eeprom", refusal, gaps);
-    if (status != kExitSuccess) return status;
-    const std::string_view image(reinterpret_cast<const char*>(link.EepromImage.data()), 256);
-    if (const FileWriteResult written = WriteFileWhole(out->second, image); !written.Written) {
-        session.Err << "The EEPROM dump cannot be written: " << out->second << ": " << written.Reason << "\n";
-        return kExitFileFailed;
-    }
-    return kExitSuccess;
+    return FinishLoop(session, json, result, "eeprom", refusal, gaps);
 }
 
 // The ten settings a factory reset re-reads, in the order it reads them, as one text for "before" and
@@ -513,16 +523,16 @@ int ResetDefaults(Session& session) {
 
     const int unanswered = link.ResetToDefaults();
     JsonObject json;
-    json.AddText("LowTransferVoltageText", link.LowTransferVoltageText.View())
-        .AddText("UpTransferVoltageText", link.UpTransferVoltageText.View())
-        .AddText("NominalOutputVoltageText", link.NominalOutputVoltageText.View())
-        .AddText("SelfTestIntervalText", link.SelfTestIntervalText.View())
-        .AddText("ShutdownDelayText", link.ShutdownDelayText.View())
-        .AddText("WakeupDelayText", link.WakeupDelayText.View())
-        .AddText("AlarmDelayText", link.AlarmDelayText.View())
-        .AddText("ReturnThresholdText", link.ReturnThresholdText.View())
-        .AddText("SensitivityText", link.SensitivityText.View())
-        .AddText("LowBatteryWarningText", link.LowBatteryWarningText.View());
+    json.AddAnswer("LowTransferVoltageText", link.LowTransferVoltageText.View())
+        .AddAnswer("UpTransferVoltageText", link.UpTransferVoltageText.View())
+        .AddAnswer("NominalOutputVoltageText", link.NominalOutputVoltageText.View())
+        .AddAnswer("SelfTestIntervalText", link.SelfTestIntervalText.View())
+        .AddAnswer("ShutdownDelayText", link.ShutdownDelayText.View())
+        .AddAnswer("WakeupDelayText", link.WakeupDelayText.View())
+        .AddAnswer("AlarmDelayText", link.AlarmDelayText.View())
+        .AddAnswer("ReturnThresholdText", link.ReturnThresholdText.View())
+        .AddAnswer("SensitivityText", link.SensitivityText.View())
+        .AddAnswer("LowBatteryWarningText", link.LowBatteryWarningText.View());
     // Any re-read without an answer: what the unit now holds is not known.
     return FinishChange(session, json, before, TenSettings(link), unanswered == 0, true, "reset-defaults");
 }

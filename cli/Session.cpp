@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include <csignal>
 #include <ostream>
 
 #include "cli/ExitStatus.h"
@@ -31,7 +32,34 @@ int Session::Connect() {
     // Identification goes on through missing answers, so a unit that fell silent half-way would pass for
     // an oddly empty one; the worker's own check after its first cycle is made here at once.
     if (Link.LinkFailed() || !Link.CheckSmartMode()) return LinkLost("during identification");
+    if (StopRequested()) return EndStopped();
     return kExitSuccess;
+}
+
+bool Session::StopRequested() {
+    if (!StopSeen) {
+        SignalSeen = StopSignal ? StopSignal() : 0;
+        StopSeen = SignalSeen != 0 || !Out.good();
+    }
+    return StopSeen;
+}
+
+LoopHooks Session::Hooks() {
+    return {{}, [this] { return StopRequested(); }};
+}
+
+int Session::EndStopped() {
+    // A unit that no longer answers would not take the "R" either.
+    if (Link.LinkFailed()) {
+        Link.ClosePort();
+    } else {
+        Finish();
+    }
+    return StoppedStatus();
+}
+
+int Session::StoppedStatus() const {
+    return kExitSignalBase + (SignalSeen != 0 ? SignalSeen : SIGPIPE);
 }
 
 int Session::Finish() {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "cli/CommandLine.h"
+#include "ups/Drivers.h"
 #include "ups/UpsLink.h"
 
 namespace kelvane::cli {
@@ -16,6 +17,8 @@ struct Session {
     std::ostream& Out;
     std::ostream& Err;
     std::function<double()> NowMs;
+    // The signal that asked the program to end (SIGINT, SIGTERM), 0 while none came; empty: none comes.
+    std::function<int()> StopSignal;
 
     // Opens the port, checks smart mode, identifies the unit and checks that it still answers. Returns
     // kExitSuccess, or the status to end with after the reason has gone to Err; the port is closed then.
@@ -27,6 +30,21 @@ struct Session {
     // Reports a unit that stopped answering (or a device that went away), closes the port without the
     // closing command, and gives the status for it.
     int LinkLost(const std::string& where);
+
+    // Whether to end at the next step boundary: a stop signal came, or the output has nobody reading it
+    // any more (a closed pipe). Once true, the command counts as stopped.
+    bool StopRequested();
+    // For the loops: OnStep left empty, StopRequested as above.
+    LoopHooks Hooks();
+    // Ends a stopped command: "R" when the unit answered last, the port closed, and StoppedStatus().
+    int EndStopped();
+    bool Stopped() const { return StopSeen; }
+    // 128 + the signal's number (130 for SIGINT, 143 for SIGTERM); for a closed output 141, as SIGPIPE.
+    int StoppedStatus() const;
+
+    // Kept by StopRequested (public only so that a Session stays a plain aggregate).
+    bool StopSeen = false;
+    int SignalSeen = 0;
 };
 
 }  // namespace kelvane::cli

@@ -7,21 +7,32 @@ namespace {
 
 template <std::size_t N>
 void Text(JsonObject& json, std::string_view key, const BoundedText<N>& text) {
-    json.AddText(key, text.View());
+    json.AddAnswer(key, text.View());
+}
+
+// A reading's number beside its text: null with the text, in the text's own decimals.
+template <std::size_t N>
+void Value(JsonObject& json, std::string_view key, const BoundedText<N>& text, float value) {
+    json.AddAnswerValue(key, text.View(), value);
 }
 
 void Measurements(JsonObject& json, const UpsLink& link) {
     Text(json, "OutputVoltageText", link.OutputVoltageText);
-    json.AddFloat("OutputVoltageValue", link.OutputVoltageValue);
+    Value(json, "OutputVoltageValue", link.OutputVoltageText, link.OutputVoltageValue);
     Text(json, "InputVoltageText", link.InputVoltageText);
-    json.AddFloat("InputVoltageValue", link.InputVoltageValue);
+    Value(json, "InputVoltageValue", link.InputVoltageText, link.InputVoltageValue);
 }
 
 void Load(JsonObject& json, const UpsLink& link) {
     Text(json, "LoadPercentText", link.LoadPercentText);
-    json.AddFloat("LoadPercentValue", link.LoadPercentValue);
-    Text(json, "LoadWattsText", link.LoadWattsText);
-    json.AddFloat("LoadWattsValue", link.LoadWattsValue);
+    Value(json, "LoadPercentValue", link.LoadPercentText, link.LoadPercentValue);
+    // The watts are worked out from the percentage, so they stand or fall with its answer.
+    if (link.LoadPercentText.Empty()) {
+        json.AddNull("LoadWattsText").AddNull("LoadWattsValue");
+    } else {
+        Text(json, "LoadWattsText", link.LoadWattsText);
+        json.AddAnswerValue("LoadWattsValue", link.LoadPercentText.View(), link.LoadWattsValue);
+    }
 }
 
 void BackProReadings(JsonObject& json, const UpsLink& link, bool withBbd) {
@@ -42,14 +53,18 @@ void SurtReadings(JsonObject& json, const UpsLink& link) {
 
 void RunTimeAndCharge(JsonObject& json, const UpsLink& link) {
     Text(json, "RunTimeText", link.RunTimeText);
-    json.AddInteger("RunTimeMinutes", link.RunTimeMinutes);
+    if (link.RunTimeText.Empty()) {
+        json.AddNull("RunTimeMinutes");
+    } else {
+        json.AddInteger("RunTimeMinutes", link.RunTimeMinutes);
+    }
     Text(json, "BatteryChargeText", link.BatteryChargeText);
-    json.AddFloat("BatteryChargeValue", link.BatteryChargeValue);
+    Value(json, "BatteryChargeValue", link.BatteryChargeText, link.BatteryChargeValue);
 }
 
 void BatteryVoltage(JsonObject& json, const UpsLink& link) {
     Text(json, "BatteryVoltageText", link.BatteryVoltageText);
-    json.AddFloat("BatteryVoltageValue", link.BatteryVoltageValue);
+    Value(json, "BatteryVoltageValue", link.BatteryVoltageText, link.BatteryVoltageValue);
 }
 
 // The constants identification reads on third-generation and SC units.
@@ -78,7 +93,11 @@ void FullRefreshReadings(JsonObject& json, const UpsLink& link) {
         Text(json, "NominalBatteryVoltageText", link.NominalBatteryVoltageText);
         Text(json, "Const4Text", link.Const4Text);
         Text(json, "BatteryPacksText", link.BatteryPacksText);
-        json.AddInteger("BatteryPacksValue", link.BatteryPacksValue);
+        if (link.BatteryPacksText.Empty()) {
+            json.AddNull("BatteryPacksValue");
+        } else {
+            json.AddInteger("BatteryPacksValue", link.BatteryPacksValue);
+        }
     }
     if (!link.SmallModel) Text(json, "TemperatureText", link.TemperatureText);
     if (link.SurtModel) SurtReadings(json, link);

@@ -1,6 +1,6 @@
 // The members of UpsLink as JSON, under their own names: what identification decided and filled, and what
 // one poll cycle read. A member the unit was not asked for is left out; one it was asked for and did not
-// answer is an empty text.
+// answer is null, text and value alike, and a value carries the decimals of the unit's answer.
 #pragma once
 
 #include <string_view>

@@ -30,4 +30,8 @@ std::unique_ptr<SerialLine> OpenSerialLine(const std::string& portName, std::str
 // The opener for real ports, for whoever takes a LineOpener.
 LineOpener SystemLineOpener();
 
+// Takes this process's mark and lock off the port it holds, for a program that must end at once (a
+// second Ctrl-C) without closing its line in order. Safe to call from a signal handler.
+void ReleaseHeldPortNow() noexcept;
+
 }  // namespace kelvane::serial

@@ -131,6 +131,10 @@ std::string SimUnit::TakeUnprompted() {
 
 std::string SimUnit::OnByte(uint8_t byte, std::optional<int64_t> atMs) {
     std::lock_guard lock(mutex_);
+    // Dropping the older half at once keeps the cost of a byte constant.
+    if (received_.size() >= 2 * kReceivedKept) {
+        received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(kReceivedKept));
+    }
     received_.push_back(byte);
     now_ = atMs;
     if (answersLeft_ == 0) return {};

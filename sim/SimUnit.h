@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -135,7 +136,9 @@ class SimUnit {
     std::string OnByte(uint8_t byte, std::optional<int64_t> atMs = std::nullopt);
     static constexpr int64_t kProgramEntryPauseMs = 1000;
 
-    // Every byte received, in order.
+    // The bytes received, in order: every one of the last kReceivedKept at least. Older ones are dropped,
+    // so that a unit served for days (kelvane-sim, the window's simulated ports) keeps its memory bounded.
+    static constexpr std::size_t kReceivedKept = 65536;
     const std::vector<uint8_t>& Received() const;
 
     // The preset this unit was built from.

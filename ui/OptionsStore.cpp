@@ -1,32 +1,77 @@
 #include "ui/OptionsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <limits>
+#include <map>
+
+#include "files/FileWriter.h"
 
 namespace kelvane {
 namespace {
 
+// Why the options may not go to path, or empty. QSettings saves by replacing the file, which would turn
+// a device node into a file and overwrite a write-protected file; such paths are refused instead.
+QString WhyNotWritable(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    // A link is saved where it points, as QSettings does.
+    const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : path);
+    if (!target.exists()) return {};
+    if (target.isDir()) return QStringLiteral("Is a directory");
+    if (!target.isFile()) return QString::fromLatin1(kNotARegularFile);
+    // The superuser may write anything; a file without any write permission is still meant to be kept.
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!(target.permissions() & anyWrite) || !target.isWritable())
+        return QStringLiteral("Permission denied");
+    return {};
+}
+
+// A path that names something other than a file: it is not even read, since reading a FIFO or a device
+// could wait for ever or take someone else's data.
+bool IsSomethingElse(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
 class IniOptionsBackend final : public OptionsBackend {
   public:
-    explicit IniOptionsBackend(const QString& path) : Settings(path, QSettings::IniFormat) {}
+    explicit IniOptionsBackend(const QString& path) : Path(path) {
+        if (!IsSomethingElse(path)) Settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
 
     std::optional<QVariant> Read(const QString& name) const override {
-        if (!Settings.contains(name)) return std::nullopt;
-        return Settings.value(name);
+        if (const auto held = Held.find(name); held != Held.end()) return held->second;
+        if (!Settings || !Settings->contains(name)) return std::nullopt;
+        return Settings->value(name);
     }
-    void Write(const QString& name, const QVariant& value) override { Settings.setValue(name, value); }
-    // Nothing in the window can act on a file that will not take the options, but the reason is not
-    // swallowed: it goes to the standard error stream.
-    void Flush() override {
-        Settings.sync();
-        if (Settings.status() != QSettings::NoError) {
-            qWarning("Kelvane: the options could not be written to %s", qPrintable(Settings.fileName()));
+    // Values for a path that may not be written stay here: once in QSettings, they would be saved when
+    // it goes, whatever Flush said.
+    void Write(const QString& name, const QVariant& value) override {
+        if (Refusal.isEmpty()) Refusal = WhyNotWritable(Path);
+        if (Refusal.isEmpty() && Settings) {
+            Settings->setValue(name, value);
+        } else {
+            Held[name] = value;
         }
+    }
+    QString Flush() override {
+        if (Refusal.isEmpty()) Refusal = WhyNotWritable(Path);
+        if (!Refusal.isEmpty()) return Path + QLatin1Char('\n') + Refusal;
+        if (!Settings) return {};
+        Settings->sync();
+        if (Settings->status() != QSettings::NoError) {
+            return Path + QStringLiteral("\nThe file or its folder cannot be written");
+        }
+        return {};
     }
 
   private:
-    QSettings Settings;
+    QString Path;
+    std::unique_ptr<QSettings> Settings;
+    std::map<QString, QVariant> Held;
+    QString Refusal;
 };
 
 const OptionDefault* FindDefault(const QString& name) {
@@ -131,8 +176,8 @@ void OptionsStore::WriteString(const QString& name, const QString& value) {
     Backend->Write(name, value);
 }
 
-void OptionsStore::Flush() {
-    Backend->Flush();
+QString OptionsStore::Flush() {
+    return Backend->Flush();
 }
 
 }  // namespace kelvane

@@ -40,10 +40,13 @@ class OptionsBackend {
     virtual ~OptionsBackend() = default;
     virtual std::optional<QVariant> Read(const QString& name) const = 0;
     virtual void Write(const QString& name, const QVariant& value) = 0;
-    virtual void Flush() = 0;
+    // Makes the written values durable; empty when they are, otherwise the path and the reason.
+    virtual QString Flush() = 0;
 };
 
-// The INI file at path, through QSettings.
+// The INI file at path, through QSettings. A path that is not a regular file (a device, a FIFO, a
+// folder) or a file without write permission is never written or replaced: the values then stay in
+// memory for this run and Flush gives the reason.
 std::unique_ptr<OptionsBackend> MakeIniOptionsBackend(const QString& path);
 
 class OptionsStore {
@@ -69,8 +72,8 @@ class OptionsStore {
     void WriteInteger(const QString& name, int value);
     void WriteString(const QString& name, const QString& value);
 
-    // Makes the written values durable.
-    void Flush();
+    // Makes the written values durable; empty when they are, otherwise the path and the reason.
+    QString Flush();
 
   private:
     std::optional<QVariant> ReadAs(const QString& name, OptionKind kind) const;

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QUrl>
 #include <algorithm>
 
@@ -106,6 +108,9 @@ TForm1::TForm1(std::unique_ptr<OptionsBackend> options, QWidget* parent)
 
     Hints = new HintFilter(this);
     qApp->installEventFilter(Hints);
+
+    // A unit may send its messages for as long as the window runs; the box keeps the newest lines.
+    findChild<QTextEdit*>(QStringLiteral("UPSMessage"))->document()->setMaximumBlockCount(UpsMessageLines);
 
     PageControl1->setCurrentWidget(Layout->TabSheet1);
     PageControl1->hide();
@@ -302,7 +307,10 @@ void TForm1::SaveOptions() {
     Registry->WriteInteger(QStringLiteral("Graphics"),
                            graphics != nullptr ? graphics->currentIndex() : StoredGraphics);
     Registry->WriteString(QStringLiteral("Style"), StyleManager->ActiveStyleName());
-    Registry->Flush();
+    // Nothing is lost by closing anyway, but the technician learns why the options will not be back.
+    if (const QString failed = Registry->Flush(); !failed.isEmpty()) {
+        Dialogs->ShowError(QStringLiteral("Unable to write file\n") + failed);
+    }
 }
 
 void TForm1::ApplyStyle(const QString& name) {

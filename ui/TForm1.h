@@ -16,8 +16,8 @@
 
 #include "ui/ImageList.h"
 #include "ui/UnitSnapshot.h"
-#include "worker/Dispatcher.h"
 #include "ups/Sleeper.h"
+#include "worker/Dispatcher.h"
 #include "worker/PollWorker.h"
 #include "worker/Queue.h"
 #include "worker/Tone.h"
@@ -68,6 +68,8 @@ class TForm1 : public QMainWindow {
     ~TForm1() override;
 
     std::unique_ptr<kelvane::StyleManager> StyleManager;
+    // The lines the "Messages from UPS" box keeps, the newest.
+    static constexpr int UpsMessageLines = 1000;
     const QString MsgOpenFailed = QStringLiteral("Unable to open COM Port to communicate with UPS");
     const QString MsgConnected = QStringLiteral("Connection to UPS established.");
     const QString MsgNoConnection = QStringLiteral("Could not establish connection to UPS.");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -33,14 +34,40 @@ bool IsRemoval(int err) {
     return err == EIO || err == ENXIO || err == ENODEV;
 }
 
+// getgrgid_r and getpwuid_r with a buffer of their own size: this may run on the worker and the window
+// thread. The number where the id has no name.
 std::string GroupName(gid_t gid) {
-    // getgrgid_r with a buffer of its own size: this may run on the worker and the window thread.
     long size = sysconf(_SC_GETGR_R_SIZE_MAX);
     std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 4096, '\0');
     group entry{};
     group* found = nullptr;
-    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return std::to_string(gid);
     return found->gr_name;
+}
+
+std::string UserName(uid_t uid) {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 4096, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return std::to_string(uid);
+    return found->pw_name;
+}
+
+DeviceAccess AccessOf(const std::string& devicePath) {
+    struct stat info {};
+    if (::stat(devicePath.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return {};
+    return {true, UserName(info.st_uid), GroupName(info.st_gid), static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+// As a directory listing shows a character device: crw-rw----.
+std::string ModeText(unsigned mode) {
+    std::string text = "c";
+    const char letters[] = "rwx";
+    for (int bit = 8; bit >= 0; --bit) text += (mode & (1u << bit)) != 0 ? letters[(8 - bit) % 3] : '-';
+    return text;
 }
 
 // The exclusive mark belongs to the terminal, not to our descriptor: where the other side stays open
@@ -53,14 +80,21 @@ int CloseReleasingExclusive(int fd) {
 
 }  // namespace
 
-std::string DescribeOpenFailure(const std::string& devicePath, int err, bool isCharacterDevice,
-                                const std::string& deviceGroup) {
+std::string DescribeOpenFailure(const std::string& devicePath, int err, const DeviceAccess& device,
+                                const std::string& holder) {
     std::string message = devicePath + ": " + SystemReason(err);
-    if ((err == EACCES || err == EPERM) && isCharacterDevice) {
-        message += " (add your user to the " + (deviceGroup.empty() ? std::string("dialout") : deviceGroup) +
-                   " group and log in again)";
+    if ((err == EACCES || err == EPERM) && device.IsCharacterDevice) {
+        // Joining a group that may not read and write the device would not help.
+        constexpr unsigned kGroupReadWrite = S_IRGRP | S_IWGRP;
+        if ((device.Mode & kGroupReadWrite) == kGroupReadWrite && !device.Group.empty()) {
+            message += " (add your user to the " + device.Group + " group and log in again)";
+        } else {
+            message += " (the device belongs to user " + device.Owner + ", group " + device.Group +
+                       ", mode " + ModeText(device.Mode) + "; ask for read and write access to it)";
+        }
     } else if (err == EBUSY) {
-        message += " (another program has the port open)";
+        message += holder.empty() ? " (another program has the port open)"
+                                  : " (in use by " + holder + "; end that program first)";
     }
     return message;
 }
@@ -74,11 +108,9 @@ std::unique_ptr<PosixSerialLine> PosixSerialLine::Open(const std::string& device
     // Non-blocking so that the open does not wait for carrier; the line is read through poll() anyway.
     int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        int err = errno;
-        struct stat info {};
-        bool isCharacterDevice = ::stat(devicePath.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
-        return refuse(DescribeOpenFailure(devicePath, err, isCharacterDevice,
-                                          isCharacterDevice ? GroupName(info.st_gid) : std::string()));
+        const int err = errno;
+        return refuse(DescribeOpenFailure(devicePath, err, AccessOf(devicePath),
+                                          err == EBUSY ? posix::PortHolder(devicePath) : std::string()));
     }
     auto refuseAndClose = [&](std::string reason) {
         CloseReleasingExclusive(fd);
@@ -86,7 +118,21 @@ std::unique_ptr<PosixSerialLine> PosixSerialLine::Open(const std::string& device
     };
 
     if (!::isatty(fd)) return refuseAndClose(devicePath + ": not a serial device");
+    // Some session's own terminal (a login, a shell's pseudo-terminal) is no port to a unit. A link that
+    // a killed simulator left behind leads to one once its pseudo-terminal's number is given out again.
+    if (const std::string session = posix::SessionOnTerminal(devicePath); !session.empty()) {
+        ::close(fd);
+        return refuse(devicePath + ": is the terminal of a running session (" + session +
+                      "), not a port to a unit");
+    }
     // The unit's port is not to be shared: a second program on it would eat the answers.
+    // The exclusive mark does not stop the superuser, and other serial programs look for the locks.
+    posix::PortLock lock;
+    if (std::string holder; !lock.Take(fd, devicePath, &holder)) {
+        // A plain close: the exclusive mark on the terminal is the holder's, not ours to take off.
+        ::close(fd);
+        return refuse(DescribeOpenFailure(devicePath, EBUSY, AccessOf(devicePath), holder));
+    }
     if (::ioctl(fd, TIOCEXCL) != 0) return refuseAndClose(devicePath + ": " + SystemReason(errno));
 
     termios mode{};
@@ -109,14 +155,15 @@ std::unique_ptr<PosixSerialLine> PosixSerialLine::Open(const std::string& device
         return refuseAndClose(devicePath + ": the port does not accept 2400 baud 8N1");
     }
     ::tcflush(fd, TCIOFLUSH);
-    return std::unique_ptr<PosixSerialLine>(new PosixSerialLine(fd, devicePath));
+    return std::unique_ptr<PosixSerialLine>(new PosixSerialLine(fd, devicePath, std::move(lock)));
 }
 
-PosixSerialLine::PosixSerialLine(int fd, std::string devicePath)
-    : fd_(fd), devicePath_(std::move(devicePath)) {}
+PosixSerialLine::PosixSerialLine(int fd, std::string devicePath, posix::PortLock lock)
+    : fd_(fd), devicePath_(std::move(devicePath)), lock_(std::move(lock)) {}
 
 PosixSerialLine::~PosixSerialLine() {
     if (fd_ >= 0) CloseReleasingExclusive(fd_);
+    lock_.Release();
 }
 
 void PosixSerialLine::Fail(std::string reason) {
@@ -291,8 +338,11 @@ bool PosixSerialLine::Close() {
     if (fd_ < 0) return true;
     int fd = fd_;
     fd_ = -1;
-    if (CloseReleasingExclusive(fd) != 0 && errno != EINTR) {
-        FailWithSystemError("close", errno);
+    const bool closed = CloseReleasingExclusive(fd) == 0 || errno == EINTR;
+    const int err = errno;
+    lock_.Release();
+    if (!closed) {
+        FailWithSystemError("close", err);
         return false;
     }
     return true;

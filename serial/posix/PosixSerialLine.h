@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/posix/PortLock.h"
 #include "ups/SerialLine.h"
 
 namespace kelvane::serial {
@@ -17,8 +18,9 @@ namespace kelvane::serial {
 class PosixSerialLine final : public SerialLine {
   public:
     // Opens a device path (not a port name: see DevicePathForPort) without waiting for modem lines, takes
-    // it exclusively and sets it raw at 2400 baud 8N1 without flow control. Null on failure, with the
-    // system's reason in *why.
+    // it exclusively and locks it for as long as the line is open (serial/posix/PortLock.h), and sets it
+    // raw at 2400 baud 8N1 without flow control. Null on failure, with the system's reason in *why; a
+    // port another program holds is refused with that program named.
     static std::unique_ptr<PosixSerialLine> Open(const std::string& devicePath, std::string* why);
 
     ~PosixSerialLine() override;
@@ -36,7 +38,7 @@ class PosixSerialLine final : public SerialLine {
     const std::string& DevicePath() const { return devicePath_; }
 
   private:
-    PosixSerialLine(int fd, std::string devicePath);
+    PosixSerialLine(int fd, std::string devicePath, posix::PortLock lock);
 
     // The one place that records why something failed.
     void Fail(std::string reason);
@@ -48,12 +50,22 @@ class PosixSerialLine final : public SerialLine {
     // never wait for ever.
     Timeouts timeouts_{600, 22, 60, 0, 0};
     std::string lastError_;
+    posix::PortLock lock_;
 };
 
-// The message for a failed open: the system's reason, and for a terminal device the step that mends a
-// missing permission (deviceGroup is the group that owns the device; empty means the usual one).
-std::string DescribeOpenFailure(const std::string& devicePath, int err, bool isCharacterDevice,
-                                const std::string& deviceGroup);
+// What the system says about a device that refused us, for the advice on a refused open.
+struct DeviceAccess {
+    bool IsCharacterDevice = false;
+    std::string Owner;  // user and group names, or their numbers where they have no name
+    std::string Group;
+    unsigned Mode = 0;  // the permission bits
+};
+
+// The message for a failed open: the system's reason and what mends it. For a missing permission on a
+// terminal device, the group to join where that group may read and write the device, otherwise its
+// owner, group and mode; for a port in use, the program that holds it (holder; empty when unknown).
+std::string DescribeOpenFailure(const std::string& devicePath, int err, const DeviceAccess& device,
+                                const std::string& holder = {});
 
 // The message a read or write gives when the device went away under it.
 inline constexpr const char* kDeviceRemoved = "device unexpectedly removed";

@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -463,6 +465,48 @@ TEST(CliJson, TextsAreEscapedBytesAndNumbersRoundTrip) {
     object.AddText("a", "x").AddBool("b", true).AddInteger("c", -3).AddFloat("d", 0.1f);
     EXPECT_EQ(object.Str(), R"({"a":"x","b":true,"c":-3,"d":0.1})");
     EXPECT_EQ(JsonObject().Str(), "{}");
+}
+
+// A script must never read 0 V for a unit that did not answer, nor a float's noise for the unit's value.
+TEST(CliPoll, UnansweredValuesAreNullAndNumbersKeepTheAnswersDecimals) {
+    Bench bench("smart");
+    for (const auto& [command, text] :
+         {std::pair{"P", "045.78"}, std::pair{"B", ""}, std::pair{"C", ""}, std::pair{"j", ""}}) {
+        ASSERT_TRUE(bench.unit->OverrideAnswer(command, text));
+    }
+    const CliRun run = bench.Run({"--port", "COM1", "poll"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    for (const char* expected :
+         {"\"LoadPercentText\":\"045.78\"", "\"LoadPercentValue\":45.78", "\"LoadWattsValue\":448.64",
+          "\"BatteryVoltageText\":null", "\"BatteryVoltageValue\":null", "\"TemperatureText\":null",
+          "\"RunTimeText\":null", "\"RunTimeMinutes\":null"}) {
+        EXPECT_THAT(run.Out, HasSubstr(expected));
+    }
+
+    Bench silentLoad("smart");
+    ASSERT_TRUE(silentLoad.unit->OverrideAnswer("P", ""));
+    const CliRun noLoad = silentLoad.Run({"--port", "COM1", "poll"});
+    for (const char* expected :
+         {"\"LoadPercentValue\":null", "\"LoadWattsText\":null", "\"LoadWattsValue\":null"}) {
+        EXPECT_THAT(noLoad.Out, HasSubstr(expected));
+    }
+}
+
+TEST(CliJson, AnswersKeepTheirDecimalsAndMissingOnesAreNull) {
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"320.46", 320.46002, "320.46"},
+        {"0123", 123, "123"},
+        {"27.40", 27.4f, "27.40"},
+        {"", 0, "null"},
+        {"NA", 0, "null"},
+        {"049.9", 49.9f, "49.9"},
+    };
+    for (const auto& [answer, value, json] : cases) {
+        EXPECT_EQ(JsonObject().AddAnswerValue("v", answer, value).Str(), std::string("{\"v\":") + json + "}")
+            << answer;
+    }
+    EXPECT_EQ(JsonObject().AddAnswer("t", "").AddAnswer("u", "OK").Str(), "{\"t\":null,\"u\":\"OK\"}");
 }
 
 }  // namespace

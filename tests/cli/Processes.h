@@ -111,6 +111,10 @@ class CliProcess {
         ::close(out);
     }
 
+    pid_t Pid() const { return pid_; }
+    // What it has printed so far.
+    std::string OutSoFar() const { return kelvane::testing::ScratchFolder::Read(scratch_.Path() / "out"); }
+
     CliRun Finish() {
         CliRun run;
         run.Status = WaitForExit(pid_);

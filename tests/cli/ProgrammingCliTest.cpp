@@ -2,7 +2,13 @@
 // each loop and the files, and a few runs of the built tool against the built kelvane-sim.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -504,6 +510,60 @@ TEST(ProgrammingCli, EepromFileIsWrittenWholeOrNotAtAll) {
         EXPECT_EQ(b.Received(), "");
     }
     EXPECT_EQ(ScratchFolder::Read(target), good);
+}
+
+// The walk succeeds but the file cannot take the dump (here a size limit, as a full disk would): nothing
+// on standard output may tell of a dump that is not there.
+TEST(ProgrammingCli, ADumpThatCannotBeWrittenPrintsNoObject) {
+    ScratchFolder scratch;
+    const std::filesystem::path target = scratch.Path() / "dump.bin";
+    ScratchFolder::Write(target, "old");
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{100, 100};
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Bench b("smart");
+        const CliRun run = b.Run({"eeprom", "--out", target.string()});
+        const std::string report =
+            std::to_string(run.Status) + "|" + run.Out + "|" + b.Received().substr(b.Received().size() - 1);
+        [[maybe_unused]] const ssize_t written = ::write(result[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    std::string report;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(result[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, static_cast<std::size_t>(got));
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+
+    EXPECT_EQ(report, "6||R");  // status 6, nothing printed, and the unit still got its "R"
+    EXPECT_EQ(ScratchFolder::Read(target), "old");
+}
+
+// The dump goes nowhere that is not a file the user may write: not over a device, not over a
+// write-protected file, whoever runs the tool.
+TEST(ProgrammingCli, ADumpIsNeverWrittenOverADeviceOrAProtectedFile) {
+    ScratchFolder scratch;
+    const std::filesystem::path fifo = scratch.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::filesystem::path locked = scratch.Path() / "locked.bin";
+    ScratchFolder::Write(locked, "old");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    for (const auto& [out, reason] :
+         {std::pair{fifo, "Not a regular file"}, std::pair{locked, "Permission denied"}}) {
+        SCOPED_TRACE(out.string());
+        Bench b("smart");
+        const CliRun run = b.Run({"eeprom", "--out", out.string()});
+        EXPECT_EQ(run.Status, 6);
+        EXPECT_THAT(run.Err, HasSubstr(reason));
+        EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(ScratchFolder::Read(locked), "old");
 }
 
 // --- The built tool against kelvane-sim -----------------------------------------------------------------

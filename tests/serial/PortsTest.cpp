@@ -90,17 +90,32 @@ TEST(OpenFailures, CarryTheSystemsReason) {
     }
 }
 
-TEST(OpenFailures, ForbiddenTerminalNamesTheGroupToJoin) {
-    EXPECT_EQ(DescribeOpenFailure("/dev/ttyUSB0", EACCES, true, "uucp"),
+// Joining the device's group helps only where that group may read and write the device.
+TEST(OpenFailures, ForbiddenTerminalGetsAdviceThatCanWork) {
+    const DeviceAccess groupMayUse{true, "root", "uucp", 0660};
+    EXPECT_EQ(DescribeOpenFailure("/dev/ttyUSB0", EACCES, groupMayUse),
               "/dev/ttyUSB0: Permission denied (add your user to the uucp group and log in again)");
-    EXPECT_THAT(DescribeOpenFailure("/dev/ttyS0", EACCES, true, ""), HasSubstr("dialout group"));
-    EXPECT_THAT(DescribeOpenFailure("/home/x/file", EACCES, false, ""), Not(HasSubstr("group")));
-    EXPECT_THAT(DescribeOpenFailure("/dev/ttyUSB0", EBUSY, true, "dialout"), HasSubstr("another program"));
+    const DeviceAccess ownerOnly{true, "root", "dialout", 0600};
+    EXPECT_EQ(DescribeOpenFailure("/dev/ttyS0", EACCES, ownerOnly),
+              "/dev/ttyS0: Permission denied (the device belongs to user root, group dialout, mode "
+              "crw-------; ask for read and write access to it)");
+    const DeviceAccess groupReadsOnly{true, "root", "dialout", 0640};
+    EXPECT_THAT(DescribeOpenFailure("/dev/ttyS0", EACCES, groupReadsOnly), HasSubstr("mode crw-r-----"));
+    EXPECT_THAT(DescribeOpenFailure("/home/x/file", EACCES, DeviceAccess{}), Not(HasSubstr("group")));
+    EXPECT_THAT(DescribeOpenFailure("/dev/ttyUSB0", EBUSY, groupMayUse), HasSubstr("another program"));
+    EXPECT_THAT(DescribeOpenFailure("/dev/ttyUSB0", EBUSY, groupMayUse, "process 42 (kelvane-cli)"),
+                HasSubstr("in use by process 42 (kelvane-cli)"));
 
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
     ASSERT_EQ(::chmod(peer.Path().c_str(), 0), 0);
-    EXPECT_THAT(OpenAsUnprivilegedUser(peer.Path()), HasSubstr("Permission denied (add your user to the"));
+    EXPECT_THAT(OpenAsUnprivilegedUser(peer.Path()),
+                HasSubstr("Permission denied (the device belongs to user"));
+    ASSERT_EQ(::chmod(peer.Path().c_str(), 0660), 0);
+    if (::geteuid() == 0) {
+        EXPECT_THAT(OpenAsUnprivilegedUser(peer.Path()),
+                    HasSubstr("Permission denied (add your user to the"));
+    }
 }
 
 TEST(OpenFailures, PortNameIsKeptBesideTheDevicesReason) {

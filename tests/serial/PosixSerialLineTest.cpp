@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -6,7 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <fstream>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,6 +269,109 @@ TEST_F(PosixSerialLineTest, ClosedLineRefusesEverything) {
     EXPECT_EQ(ReadText(5).second, ReadEnd::Failed);
     EXPECT_NE(line->LastError(), "");
     line->PurgeInput();
+}
+
+}  // namespace
+}  // namespace kelvane::serial
+
+namespace kelvane::serial {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::PtyPeer;
+
+// Where the lock file for the pseudo-terminal would be, or empty where this machine keeps none for us.
+std::string LockFileFor(const std::string& device) {
+    if (::access("/run/lock", W_OK | X_OK) != 0) return {};
+    std::string name = device.substr(5);  // without "/dev/"
+    std::replace(name.begin(), name.end(), '/', '_');
+    return "/run/lock/LCK.." + name;
+}
+
+void WriteLockFile(const std::string& path, pid_t pid) {
+    std::ofstream(path) << std::setw(10) << pid << "\n";
+}
+
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The superuser passes the terminal's exclusive mark, so the locks are what keep a second opener out.
+TEST(PortLocking, OneOpenerAtATimeAndTheHolderIsNamed) {
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    std::string why;
+    auto first = PosixSerialLine::Open(peer.Path(), &why);
+    ASSERT_NE(first, nullptr) << why;
+    const std::string lockFile = LockFileFor(peer.Path());
+    if (!lockFile.empty()) {
+        std::ifstream in(lockFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.size(), 11u);  // ten ASCII digits and a line feed
+        EXPECT_EQ(std::stol(text), ::getpid());
+    }
+
+    EXPECT_EQ(PosixSerialLine::Open(peer.Path(), &why), nullptr);
+    EXPECT_THAT(why, HasSubstr("in use by process " + std::to_string(::getpid())));
+
+    EXPECT_TRUE(first->Close());
+    if (!lockFile.empty()) {
+        EXPECT_NE(::access(lockFile.c_str(), F_OK), 0);
+    }
+    EXPECT_NE(PosixSerialLine::Open(peer.Path(), &why), nullptr) << why;
+}
+
+// A lock file is the convention of other serial programs too: a live holder keeps the port, one whose
+// process has ended (killed before it could clean up) does not.
+TEST(PortLocking, LockFilesOfOtherProgramsAreHonouredUnlessStale) {
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    const std::string lockFile = LockFileFor(peer.Path());
+    if (lockFile.empty()) GTEST_SKIP() << "/run/lock cannot be written here; the lock file cases are skipped";
+    std::string why;
+
+    WriteLockFile(lockFile, 1);
+    EXPECT_EQ(PosixSerialLine::Open(peer.Path(), &why), nullptr);
+    EXPECT_THAT(why, HasSubstr("in use by process 1"));
+
+    WriteLockFile(lockFile, EndedProcess());
+    auto line = PosixSerialLine::Open(peer.Path(), &why);
+    EXPECT_NE(line, nullptr) << why;
+    line.reset();
+    EXPECT_NE(::access(lockFile.c_str(), F_OK), 0);
+}
+
+// A link left by a killed simulator can lead to a pseudo-terminal given out again, to someone's shell.
+TEST(PortLocking, ASessionsOwnTerminalIsRefused) {
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        // A new session that takes the terminal as its controlling one, as a login shell does.
+        const bool taken = ::setsid() >= 0 && ::open(peer.Path().c_str(), O_RDWR) >= 0;
+        char byte = taken ? 1 : 0;
+        [[maybe_unused]] ssize_t written = ::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+
+    std::string why;
+    EXPECT_EQ(PosixSerialLine::Open(peer.Path(), &why), nullptr);
+    EXPECT_THAT(why,
+                HasSubstr("is the terminal of a running session (process " + std::to_string(shell) + " ("));
+
+    ::kill(shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 }  // namespace

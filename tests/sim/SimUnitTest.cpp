@@ -146,6 +146,21 @@ TEST(SimUnitAnswers, SecondGenModelCodeMovesOnWithEveryQuery) {
     EXPECT_EQ(unit->Eeprom()[eeprom::kModelCode], 0x4B);
 }
 
+// kelvane-sim and the window's simulated ports may serve one unit for days.
+TEST(SimUnitReceived, KeepsTheNewestBytesWithinItsBound) {
+    auto unit = SimUnit::FromPreset("smart");
+    const std::size_t sent = 3 * SimUnit::kReceivedKept + 5;
+    for (std::size_t i = 0; i < sent; ++i) unit->OnByte(i % 2 == 0 ? 'Y' : 'B');
+    unit->OnByte('R');
+
+    const std::vector<uint8_t>& received = unit->Received();
+    EXPECT_GE(received.size(), SimUnit::kReceivedKept);
+    EXPECT_LE(received.size(), 2 * SimUnit::kReceivedKept);
+    ASSERT_GE(received.size(), 3u);
+    // The run ends with "B", "Y" (its last index is even), then comes the "R".
+    EXPECT_EQ(std::string(received.end() - 3, received.end()), "BYR");
+}
+
 TEST(SimUnitEeprom, ImageHoldsConstantsSettingsAndIdentity) {
     auto unit = Unit("smart-sc");
     const auto image = unit->Eeprom();

@@ -13,12 +13,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
 
 #include "ui/Colours.h"
 #include "ui/HintFilter.h"
+#include "ui/QtWindowControls.h"
 #include "ui/StatusBar.h"
 #include "ui/StyleManager.h"
 #include "ui/TForm1.h"
@@ -72,6 +75,7 @@ class FrameTest : public QObject {
     void stylesAreDistinctAndReadable();
     void fontColoursSurviveAStyleChange();
     void closingWithoutAWorkerClosesAtOnce();
+    void messagesBoxKeepsTheNewestLines();
 
   private:
     QTemporaryDir Scratch;
@@ -431,6 +435,24 @@ void FrameTest::closingWithoutAWorkerClosesAtOnce() {
     QCOMPARE(Window->Tag(), 0);
     QSettings stored(Scratch.filePath("Kelvane.conf"), QSettings::IniFormat);
     QCOMPARE(stored.value("HexCode").toString(), QStringLiteral("1"));
+}
+
+// A unit's messages come for as long as it stays connected; the box must not grow without end, and the
+// bound must outlive the clearing a new connection does.
+void FrameTest::messagesBoxKeepsTheNewestLines() {
+    auto* messages = Window->findChild<QTextEdit*>(QStringLiteral("UPSMessage"));
+    QVERIFY(messages);
+    Window->Controls().ClearText("UPSMessage");
+    const int sent = 3 * TForm1::UpsMessageLines;
+    for (int line = 1; line <= sent; ++line) {
+        Window->Controls().AppendText("UPSMessage", "Line " + std::to_string(line) + "\n", 0);
+    }
+
+    QVERIFY(messages->document()->blockCount() <= TForm1::UpsMessageLines);
+    const QStringList lines = messages->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.last(), QStringLiteral("Line %1").arg(sent));
+    QCOMPARE(lines.first(), QStringLiteral("Line %1").arg(sent - lines.size() + 1));
+    QVERIFY(lines.size() >= TForm1::UpsMessageLines - 1);
 }
 
 QTEST_MAIN(FrameTest)

@@ -1,5 +1,7 @@
 // The options kept between runs: defaults on first start, values that cannot be read, positions, and the
 // rule that options are read at start and written only at close.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +14,8 @@
 #include <map>
 #include <memory>
 
+#include "files/FileWriter.h"
+#include "ui/MessageDialogs.h"
 #include "ui/OptionsStore.h"
 #include "ui/StyleManager.h"
 #include "ui/TForm1.h"
@@ -25,6 +29,7 @@ struct RecordedOptions {
     std::map<QString, QVariant> Values;
     QStringList Writes;
     int Flushes = 0;
+    QString FlushFailure;  // what Flush gives
 };
 
 class RecordingBackend final : public OptionsBackend {
@@ -39,7 +44,10 @@ class RecordingBackend final : public OptionsBackend {
         State->Values[name] = value;
         State->Writes << name;
     }
-    void Flush() override { ++State->Flushes; }
+    QString Flush() override {
+        ++State->Flushes;
+        return State->FlushFailure;
+    }
 
   private:
     std::shared_ptr<RecordedOptions> State;
@@ -49,6 +57,13 @@ const QStringList StartOrder{"HexCode", "Left", "Top", "AUTOSU3Gen", "SelfTest",
 const QStringList CloseOrder{"Left", "Top", "AUTOSU3Gen", "SelfTest", "HexCode", "Graphics", "Style"};
 const QStringList StyleItems{"Windows1", "Emerald1", "Iceberg1", "Classico1",
                              "Ametist1", "Cobalt1",  "Golden1",  "Ruby1"};
+
+class RecordingMessages final : public MessageDialogs {
+  public:
+    explicit RecordingMessages(QStringList* errors) : Errors(errors) {}
+    void ShowError(const QString& text) override { *Errors << text; }
+    QStringList* Errors;
+};
 
 std::unique_ptr<TForm1> OpenWindow(const std::shared_ptr<RecordedOptions>& state) {
     return std::make_unique<TForm1>(std::make_unique<RecordingBackend>(state));
@@ -82,6 +97,7 @@ class OptionsTest : public QObject {
     void positionFollowsTheWorkArea_data();
     void positionFollowsTheWorkArea();
     void optionsAreWrittenAtCloseOnly();
+    void aFailedSaveIsShownAndHarmsNothing();
     void styleNameIsStoredNotTheCaption_data();
     void styleNameIsStoredNotTheCaption();
 
@@ -270,6 +286,43 @@ void OptionsTest::optionsAreWrittenAtCloseOnly() {
     QCOMPARE(state->Values["HexCode"], QVariant(1));
     QCOMPARE(state->Values["AUTOSU3Gen"], QVariant(0));
     QCOMPARE(state->Values["Style"], QVariant(QStringLiteral("Golden Graphite")));
+}
+
+// Saving the options replaces the file; what may not be replaced is refused, and the window says so.
+void OptionsTest::aFailedSaveIsShownAndHarmsNothing() {
+    const QString fifo = Scratch.filePath("fifo.conf");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+    const QString locked = Scratch.filePath("locked.conf");
+    {
+        QFile file(locked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nLeft=5\n");
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString recorded = QStringLiteral("/nowhere/Kelvane.conf\nPermission denied");
+    struct Case {
+        QString Path;  // the INI file; empty: the recording backend, whose Flush fails
+        QString Shown;
+    };
+    for (const Case& c :
+         {Case{fifo, fifo + QLatin1Char('\n') + QString::fromLatin1(kNotARegularFile)},
+          Case{locked, locked + QStringLiteral("\nPermission denied")}, Case{QString(), recorded}}) {
+        auto state = std::make_shared<RecordedOptions>();
+        state->FlushFailure = recorded;
+        auto window =
+            c.Path.isEmpty() ? OpenWindow(state) : std::make_unique<TForm1>(MakeIniOptionsBackend(c.Path));
+        QStringList errors;
+        window->Dialogs = std::make_unique<RecordingMessages>(&errors);
+        QVERIFY(window->close());
+        window.reset();
+        QCOMPARE(errors, QStringList{QStringLiteral("Unable to write file\n") + c.Shown});
+    }
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(fifo).constData(), &info) == 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QFile file(locked);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[General]\nLeft=5\n"));
 }
 
 void OptionsTest::styleNameIsStoredNotTheCaption_data() {

@@ -1,12 +1,16 @@
 // The EEPROM page's commands on simulated units: W reads into the chosen buffer and shows its dump, Y
 // compares the buffers, X saves a buffer or the comparison, T saves the settings backup.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "files/FileWriter.h"
 #include "sim/Presets.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/worker/DispatcherBench.h"
@@ -232,18 +236,31 @@ TEST(EepromSave, CancelWritesNothingAndALongerFileLeavesNoTrace) {
 TEST(EepromSave, AFileThatCannotBeWrittenIsReportedWithPathAndReason) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
-    DispatchBench b("smart");
-    ShowTab(b, "Buffer1", 0);
     ScratchFolder::Write(folder / "plain", "old");
-    // A folder that is a plain file: no user, root included, can create anything in it.
-    const std::string file = (folder / "plain" / "dump.bin").string();
-    b.dialogs.AnswerWith(file);
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    ScratchFolder::Write(folder / "locked.bin", "old");
+    std::filesystem::permissions(folder / "locked.bin", std::filesystem::perms::owner_read);
+    const std::pair<std::string, std::string> cases[] = {
+        // A folder that is a plain file: no user, root included, can create anything in it.
+        {(folder / "plain" / "dump.bin").string(), "Not a directory"},
+        // Neither a FIFO (or a device) nor a write-protected file is replaced, whoever saves.
+        {(folder / "fifo").string(), kNotARegularFile},
+        {(folder / "locked.bin").string(), "Permission denied"},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file);
+        DispatchBench b("smart");
+        ShowTab(b, "Buffer1", 0);
+        b.dialogs.AnswerWith(file);
 
-    b.Run('X');
+        b.Run('X');
 
-    EXPECT_EQ(b.dialogs.Errors,
-              std::vector<std::string>{"Unable to write file\n" + file + "\nNot a directory"});
+        EXPECT_EQ(b.dialogs.Errors,
+                  std::vector<std::string>{"Unable to write file\n" + file + "\n" + reason});
+    }
     EXPECT_EQ(ScratchFolder::Read(folder / "plain"), "old");
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
+    EXPECT_EQ(ScratchFolder::Read(folder / "locked.bin"), "old");
 }
 
 TEST(SettingsBackupCommand, WritesTheTwentyFieldsTheLinkHolds) {
