@@ -22,9 +22,10 @@ bool ParseCount(const std::string& text, uint64_t limit, uint64_t* value) {
 
 std::string SimUsage() {
     return R"(Usage: kelvane-sim --unit NAME [--pace] [--latency-ms N] [--late-ms N] [--mute-after K]
-                   [--jump N] [--answer CMD=TEXT]... [--link PATH]
+                   [--jump N] [--answer CMD=TEXT]... [--link PATH] [--trace FILE]
        kelvane-sim --list
        kelvane-sim --help
+       kelvane-sim --version
 
 Serves a simulated unit on a pseudo-terminal that any serial program opens like a real port
 (2400 baud, 8N1). The first line of output is the path of that device; then the unit is served
@@ -47,7 +48,10 @@ until the program is ended with SIGTERM or SIGINT (Ctrl-C), which also removes t
                       with the escapes \r \n \0 \\ and \xNN; an empty TEXT means no answer.
   --link PATH         also makes a symbolic link PATH to the device (a link left by an earlier
                       run is replaced; any other file there is refused)
+  --trace FILE        records what the unit receives and answers into FILE, one line a command
+                      with its time (control characters as ^A, <CR><LF>); FILE is replaced
   --help              shows this text
+  --version           shows the program's version
 
 Signals: SIGUSR1 puts the alert "!" (line failure) before the next answer, SIGUSR2 the alert "$"
 (line restored). Numbers are decimal milliseconds up to 3600000.
@@ -99,6 +103,15 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, 
         bool ok = true;
         if (name == "--help" || name == "-h") {
             ok = takeFlag(&parsed.Help);
+        } else if (name == "--version") {
+            ok = takeFlag(&parsed.Version);
+        } else if (name == "--trace") {
+            ok = takeValue();
+            if (ok && (value.empty() || !parsed.TracePath.empty())) {
+                *why = value.empty() ? name + " needs a value" : name + " is given twice";
+                ok = false;
+            }
+            if (ok) parsed.TracePath = value;
         } else if (name == "--list") {
             ok = takeFlag(&parsed.List);
         } else if (name == "--pace") {
@@ -148,7 +161,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, 
         }
         if (!ok) return false;
     }
-    if (!parsed.Help && !parsed.List && parsed.Unit.empty()) {
+    if (!parsed.Help && !parsed.List && !parsed.Version && parsed.Unit.empty()) {
         *why = "--unit NAME is needed (kelvane-sim --list shows the names)";
         return false;
     }

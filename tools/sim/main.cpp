@@ -2,6 +2,7 @@
 // terminal without hardware.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,6 +11,8 @@
 #include "serial/posix/PtyServer.h"
 #include "sim/SimUnit.h"
 #include "tools/sim/SimOptions.h"
+#include "kelvane/Version.h"
+#include "ups/TraceLog.h"
 
 namespace {
 
@@ -31,6 +34,10 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::cout << SimUsage();
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << "kelvane-sim " << kelvane::kVersion << "\n";
         return 0;
     }
     if (options.List) {
@@ -56,11 +63,26 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    // Declared before the server, so the server's last answer is traced before the log ends.
+    kelvane::TraceLog trace("the unit's side");
+    if (!options.TracePath.empty() && !trace.StartFile(options.TracePath, &why)) return Refuse("--trace: " + why);
+
     kelvane::serial::PtyServerOptions serving;
     serving.Timing = {options.Pace, options.LatencyMs, options.LateMs};
     serving.LinkPath = options.LinkPath;
-    auto server = kelvane::serial::PtyServer::Start([&unit](uint8_t byte) { return unit->OnByte(byte); },
-                                                    serving, &why);
+    auto answer = [&unit, &trace](uint8_t byte) {
+        auto answered = unit->OnByte(byte);
+        if (trace.Active()) {
+            kelvane::TraceRecord record;
+            record.At = std::chrono::system_clock::now();
+            record.UnitSide = true;
+            record.Command = byte;
+            record.Answer = answered;
+            trace.Add(std::move(record));
+        }
+        return answered;
+    };
+    auto server = kelvane::serial::PtyServer::Start(answer, serving, &why);
     if (!server) return Refuse(why);
 
     std::cout << server->DevicePath() << std::endl;
