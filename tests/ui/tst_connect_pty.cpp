@@ -1,13 +1,16 @@
 // The port chooser's simulated units through the real serial path: a pseudo-terminal served in process,
 // opened by the system's serial backend at 2400 baud. The link keeps real time here, so these tests are
 // few; the pauses the protocol prescribes still go through a virtual sleeper.
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "sim/SimUnit.h"
+#include "tests/support/AnsweringDialogs.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/support/VirtualSleeper.h"
 #include "tests/ui/ConnectBench.h"
@@ -43,6 +46,7 @@ class ConnectPtyTest : public QObject {
     void simulatedUnitsAreOfferedAfterThePorts();
     void aSimulatedUnitShowsLiveReadingsAndGetsTheClosingCommand();
     void aStoppedServerIsALinkLoss();
+    void aProtocolTraceRecordsTheConnectionUntilStopped();
 
   private:
     bool Choose(const QString& label) {
@@ -108,6 +112,40 @@ void ConnectPtyTest::aStoppedServerIsALinkLoss() {
     // Chosen again, the unit is served anew with the state it had.
     QVERIFY(Choose(SmartLabel));
     QCOMPARE(Window->StatusBar1->PanelText(0), QStringLiteral("Connection to UPS established."));
+}
+
+void ConnectPtyTest::aProtocolTraceRecordsTheConnectionUntilStopped() {
+    auto files = std::make_unique<AnsweringDialogs>();
+    AnsweringDialogs& answers = *files;
+    Window->FileDialogs = std::move(files);
+    QAction* item = Window->findChild<QAction*>(QStringLiteral("ProtocolTrace1"));
+    QVERIFY(item != nullptr);
+
+    // A file that cannot be made is reported, and no trace runs.
+    answers.AnswerWith(Scratch.filePath("missing-folder/trace.txt").toStdString());
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QCOMPARE(answers.Errors.size(), std::size_t{1});
+
+    const QString path = Scratch.filePath("trace.txt");
+    answers.AnswerWith(path.toStdString());
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(Choose(SmartLabel));
+    QVERIFY(RunCycles(1));
+    item->trigger();
+    QVERIFY(!item->isChecked());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray trace = file.readAll();
+    QVERIFY(trace.contains("protocol trace, the program's side"));
+    QVERIFY(trace.contains("  open /dev/pts/"));
+    QVERIFY(trace.contains("sent Y, purged, received \"SM<CR><LF>\""));
+    QVERIFY(trace.contains("sent ^A, purged, received \""));
+    // Stopped means stopped: the polling goes on, the file stays as it was.
+    QVERIFY(RunCycles(1));
+    QCOMPARE(QFile(path).size(), trace.size());
 }
 
 QTEST_MAIN(ConnectPtyTest)
