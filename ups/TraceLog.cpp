@@ -190,7 +190,8 @@ void TraceLog::Add(TraceRecord record) {
 
 void TraceLog::Flush() {
     std::unique_lock<std::mutex> lock(mutex_);
-    written_.wait(lock, [this] { return done_ == added_ || !writer_.joinable(); });
+    // The writer counts everything as done when it ends, so this returns after a Stop as well.
+    written_.wait(lock, [this] { return done_ == added_; });
 }
 
 void TraceLog::WriterLoop() {

@@ -7,7 +7,8 @@ shift
 failed=0
 for program in "$@"; do
     name=$(basename "$program")
-    output=$("$program" --version 2>&1)
+    # Only standard output: Qt may warn about the environment on standard error.
+    output=$("$program" --version 2>/dev/null)
     status=$?
     # The window names itself by its application name.
     [ "$name" = kelvane ] && name=Kelvane

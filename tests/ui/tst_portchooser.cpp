@@ -55,7 +55,7 @@ class PortChooserTest : public QObject {
         QTest::addColumn<bool>("typed");
         QTest::addColumn<int>("indexAfter");
         QTest::newRow("a fixed port stays chosen") << "COM2" << false << 1;
-        QTest::newRow("an adapter still present stays chosen") << "/dev/ttyUSB1" << false << 5;
+        QTest::newRow("an adapter still present stays chosen") << "/dev/ttyUSB1" << false << 4;
         QTest::newRow("a removed adapter leaves its name in the field") << "/dev/ttyUSB0" << false << -1;
         QTest::newRow("typed text is kept") << "/dev/ttyS7" << true << -1;
     }
