@@ -46,7 +46,8 @@ void RefreshPorts(QComboBox& chooser, const std::vector<serial::SerialPortInfo>&
     // What remains are the fixed ports of the layout.
     for (int i = 0; i < chooser.count(); ++i) {
         std::string why;
-        const std::string device = serial::DevicePathForPort(chooser.itemText(i).toLocal8Bit().toStdString(), &why);
+        const std::string device =
+            serial::DevicePathForPort(chooser.itemText(i).toLocal8Bit().toStdString(), &why);
         if (!device.empty() && FromLocal(device) != chooser.itemText(i))
             chooser.setItemData(i, FromLocal(device), PortDescriptionRole);
     }

@@ -107,7 +107,8 @@ std::string FormatTraceRecord(const TraceRecord& record) {
     if (record.Command >= 0) {
         parts.push_back("sent " + ShowCommand(record.Command) + (record.CommandRefused ? " (refused)" : ""));
     }
-    if (record.Purges > 0) parts.push_back(record.Purges == 1 ? "purged" : "purged x" + std::to_string(record.Purges));
+    if (record.Purges > 0)
+        parts.push_back(record.Purges == 1 ? "purged" : "purged x" + std::to_string(record.Purges));
     if (!record.Reads.empty()) {
         std::string received = "received ";
         for (std::size_t i = 0; i < record.Reads.size(); ++i) {
@@ -121,7 +122,8 @@ std::string FormatTraceRecord(const TraceRecord& record) {
         std::snprintf(ms, sizeof ms, "%.1f ms", record.Ms);
         parts.emplace_back(ms);
     }
-    if (const std::string alerts = AlertsIn(record.Reads); !alerts.empty()) parts.push_back("alerts " + alerts);
+    if (const std::string alerts = AlertsIn(record.Reads); !alerts.empty())
+        parts.push_back("alerts " + alerts);
 
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i > 0 ? ", " : "") + parts[i];
     return line;

@@ -32,14 +32,14 @@ struct TracedRead {
 // One line of the trace.
 struct TraceRecord {
     std::chrono::system_clock::time_point At;
-    std::string Note;           // a line of its own ("open COM1", "close"); the fields below are unused then
-    int Command = -1;           // the byte sent (or, on the unit's side, received); -1: none
+    std::string Note;  // a line of its own ("open COM1", "close"); the fields below are unused then
+    int Command = -1;  // the byte sent (or, on the unit's side, received); -1: none
     bool CommandRefused = false;
     unsigned Purges = 0;
     std::vector<TracedRead> Reads;
-    std::string Answer;         // the unit's side: the answer it sent to the command
+    std::string Answer;  // the unit's side: the answer it sent to the command
     bool UnitSide = false;
-    double Ms = -1;             // from the command to the end of the last read; negative: not timed
+    double Ms = -1;  // from the command to the end of the last read; negative: not timed
 };
 
 class TraceLog {

@@ -59,7 +59,8 @@ ReadResult TracingLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bo
         TraceRecord& record = Current();
         const std::size_t count = result.Count < k ? result.Count : k;
         record.Reads.push_back({std::string(reinterpret_cast<const char*>(buf), count), result.End});
-        record.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        record.Ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
         // An answer that ended in its line feed, or a failed device, gets no further read: the exchange
         // goes out now rather than at the next command, so a trace stopped in between still holds it.
         const bool lineDone = count > 0 && buf[count - 1] == '\n';

@@ -37,7 +37,8 @@ std::string ReadFile(const std::string& path) {
 
 struct TracedLink {
     TracedLink() {
-        LineOpener scripted = [this](const std::string& name, std::string* why) -> std::unique_ptr<SerialLine> {
+        LineOpener scripted = [this](const std::string& name,
+                                     std::string* why) -> std::unique_ptr<SerialLine> {
             if (name != "COM1") {
                 *why = "no such device";
                 return nullptr;
