@@ -1,10 +1,13 @@
 // Program entry: one application, one main window, the event loop. An exception that escapes anywhere,
 // including from an event handler, is shown in a message box and ends the program.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <exception>
 #include <memory>
 
+#include "kelvane/Version.h"
 #include "ui/TForm1.h"
 
 namespace {
@@ -52,6 +55,16 @@ int main(int argc, char** argv) {
     KelvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
     QApplication::setOrganizationName(QStringLiteral("Brellmark"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersion));
+    // Lets the desktop match the window with the installed desktop entry, and so with its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvane.Kelvane"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Service and calibration tool for UPS units on a serial port."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+
     try {
         auto window = std::make_unique<kelvane::TForm1>();
         window->show();

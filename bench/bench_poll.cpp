@@ -11,7 +11,11 @@
 // queries whose answers are known from a calm run before: an empty answer counts as lost, any other wrong
 // one as mispaired. The target is none of either.
 //
-//   bench_poll [--cycles N] [--units smart,back-pro,second-gen] [--busy-exchanges N] [--sim PATH]
+//   bench_poll [--cycles N] [--units smart,back-pro,second-gen] [--busy-exchanges N] [--sim PATH] [--trace]
+//
+// --trace adds a third kind of cycle, early completion with the protocol trace on (written to a file in
+// the temporary folder by the trace's own thread), so its cost is measured against the untraced cycles of
+// the same run.
 //
 // kelvane-sim is looked for next to this program's build folder (../tools/kelvane-sim) unless --sim names it.
 #include <fcntl.h>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "serial/SerialPorts.h"
+#include "ups/TracingLine.h"
 #include "ups/UpsLink.h"
 
 extern char** environ;
@@ -238,9 +243,12 @@ int main(int argc, char** argv) {
     int busyExchanges = 4000;
     std::string simPath = DefaultSimPath(argv[0]);
     std::vector<std::string> units{"smart", "back-pro", "second-gen"};
+    bool traced = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--cycles" && i + 1 < argc) {
+        if (option == "--trace") {
+            traced = true;
+        } else if (option == "--cycles" && i + 1 < argc) {
             cycles = std::max(1, std::atoi(argv[++i]));
         } else if (option == "--busy-exchanges" && i + 1 < argc) {
             busyExchanges = std::max(0, std::atoi(argv[++i]));
@@ -251,8 +259,9 @@ int main(int argc, char** argv) {
             std::stringstream list(argv[++i]);
             for (std::string unit; std::getline(list, unit, ',');) units.push_back(unit);
         } else {
-            std::fprintf(
-                stderr, "usage: bench_poll [--cycles N] [--units a,b,c] [--busy-exchanges N] [--sim PATH]\n");
+            std::fprintf(stderr,
+                         "usage: bench_poll [--cycles N] [--units a,b,c] [--busy-exchanges N] [--sim PATH] "
+                         "[--trace]\n");
             return 1;
         }
     }
@@ -273,17 +282,34 @@ int main(int argc, char** argv) {
             StopSim(sim);
             return 1;
         }
-        kelvane::UpsLink link(kelvane::serial::SystemLineOpener());
+        // The line always goes through the tracer, so the untraced cycles pay for the idle decorator too.
+        const std::string tracePath =
+            (std::filesystem::temp_directory_path() / ("bench_poll-trace-" + unit + ".txt")).string();
+        auto trace = std::make_shared<kelvane::TraceLog>("the program's side");
+        kelvane::UpsLink link(traced ? kelvane::TracingOpener(kelvane::serial::SystemLineOpener(), trace)
+                                     : kelvane::serial::SystemLineOpener());
         if (!link.OpenPort(sim.Device) || !link.CheckSmartMode() || !link.Identify()) {
             std::fprintf(stderr, "bench_poll: %s did not connect: %s\n", unit.c_str(),
                          link.LastOpenError().c_str());
             StopSim(sim);
             return 1;
         }
-        std::vector<Cycle> early, plain;
-        for (int i = 0; i < 2 * cycles; ++i) {
-            link.EarlyCompletion = i % 2 == 0;
-            (link.EarlyCompletion ? early : plain).push_back(RunCycle(link));
+        std::vector<Cycle> early, plain, early_traced;
+        std::string why;
+        const int kinds = traced ? 3 : 2;
+        for (int i = 0; i < kinds * cycles; ++i) {
+            link.EarlyCompletion = i % kinds != 1;
+            if (i % kinds == 2) {
+                // Started and stopped outside the timed cycle; the writer thread runs during it.
+                if (!trace->StartFile(tracePath, &why)) {
+                    std::fprintf(stderr, "bench_poll: %s\n", why.c_str());
+                    return 1;
+                }
+                early_traced.push_back(RunCycle(link));
+                trace->Stop();
+            } else {
+                (link.EarlyCompletion ? early : plain).push_back(RunCycle(link));
+            }
         }
         link.SendCloseCommand();
         link.ClosePort();
@@ -294,6 +320,11 @@ int main(int argc, char** argv) {
         Print("early", early);
         Print("timeouts-only", plain);
         std::printf("  gain: timeouts-only / early = %.2f (median cycle)\n", gain);
+        if (traced) {
+            Print("early+trace", early_traced);
+            std::printf("  trace cost: early+trace / early = %.3f (median cycle); last trace in %s\n",
+                        Summarise(early_traced).MedianMs / Summarise(early).MedianMs, tracePath.c_str());
+        }
     }
     if (busyExchanges > 0 && !RunBusy(simPath, busyExchanges)) return 1;
     return 0;

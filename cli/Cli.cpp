@@ -12,6 +12,8 @@
 #include "cli/ProgrammingCommands.h"
 #include "cli/Session.h"
 #include "cli/UnitFields.h"
+#include "kelvane/Version.h"
+#include "ups/TracingLine.h"
 
 namespace kelvane::cli {
 namespace {
@@ -98,8 +100,9 @@ double SteadyNowMs() {
 }  // namespace
 
 std::string CliUsage() {
-    std::string usage = R"(Usage: kelvane-cli [--timeouts-only] --port PORT COMMAND [OPTIONS]
+    std::string usage = R"(Usage: kelvane-cli [--timeouts-only] [--trace FILE] --port PORT COMMAND [OPTIONS]
        kelvane-cli --help
+       kelvane-cli --version
 
 Talks to a UPS on a serial port (2400 baud, 8N1) without the window: connects as the window does
 (opens the port, checks smart mode, puts the unit into its programming mode and identifies it),
@@ -124,7 +127,12 @@ Options:
                     path kelvane-sim prints
   --timeouts-only   end every read by the port's time-outs alone, never early at the end of an
                     answer (slower; the answers are the same)
+  --trace FILE      records every byte sent and received into FILE, one line an exchange with
+                    its time, the command, the answer (control characters as ^A, <CR><LF>),
+                    what ended each read (count, line end, interval, total, failed) and the
+                    alerts "!" and "$" it carried; FILE is replaced
   --help            shows this text
+  --version         shows the program's version
 
 Output (standard output, one JSON object a line; keys are the members' own names):
   identify  "Family" (the family's name, such as "FamilySmart"), the model flags "ThirdGen",
@@ -177,8 +185,23 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << CliUsage();
         return kExitSuccess;
     }
+    if (line.Version) {
+        out << "kelvane-cli " << kVersion << "\n";
+        return kExitSuccess;
+    }
 
-    UpsLink link(environment.Opener, environment.Pauses);
+    LineOpener opener = environment.Opener;
+    // Declared before the link, so the link's last close is traced before the log ends.
+    std::shared_ptr<TraceLog> trace;
+    if (!line.TracePath.empty()) {
+        trace = std::make_shared<TraceLog>("the program's side");
+        if (!trace->StartFile(line.TracePath, &why)) {
+            err << "kelvane-cli: --trace: " << why << "\n";
+            return kExitFileFailed;
+        }
+        opener = TracingOpener(std::move(opener), trace);
+    }
+    UpsLink link(opener, environment.Pauses);
     link.EarlyCompletion = !line.TimeoutsOnly;
     Session session{
         link, line, out, err, environment.NowMs ? environment.NowMs : SteadyNowMs, environment.StopSignal};

@@ -49,6 +49,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<Co
 
         if (name == "--help" || name == "-h") {
             line.Help = true;
+        } else if (name == "--version") {
+            line.Version = true;
+        } else if (name == "--trace") {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    *why = "--trace needs a file name";
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (value.empty() || !line.TracePath.empty()) {
+                *why = value.empty() ? "--trace needs a file name" : "--trace is given twice";
+                return false;
+            }
+            line.TracePath = value;
         } else if (name == "--timeouts-only") {
             if (hasValue) {
                 *why = "--timeouts-only takes no value";
@@ -109,7 +124,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<Co
         }
     }
 
-    if (line.Help) {
+    if (line.Help || line.Version) {
         *parsed = std::move(line);
         return true;
     }

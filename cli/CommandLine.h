@@ -21,8 +21,10 @@ struct CommandOption {
 
 struct CommandLine {
     bool Help = false;
+    bool Version = false;
     bool TimeoutsOnly = false;
     std::string Port;
+    std::string TracePath;  // empty: no trace
     std::string Command;
     std::map<std::string, std::string, std::less<>> Options;  // by name, with their values
     std::vector<std::string> Arguments;

@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build, the window, the tests and the benchmarks use, but only
-# those that are missing. Runs as root; as another user it goes through sudo.
+# Installs the Debian 12 packages that are missing, but only those. `--for run` (what ./scripts/run.sh
+# needs: the window and the two tools, built and run) or `--for test` (the default: everything, also the
+# tests, the benchmarks, the fuzzer and the package). Runs as root; as another user it goes through sudo.
 set -euo pipefail
 
-packages=(
+purpose=test
+case "${1:-}" in
+    --for) purpose=${2:?--for needs run or test} ;;
+    --for=*) purpose=${1#--for=} ;;
+    "") ;;
+    *) echo "usage: $0 [--for run|test]" >&2; exit 1 ;;
+esac
+[ "$purpose" = run ] || [ "$purpose" = test ] || { echo "$0: --for takes run or test" >&2; exit 1; }
+
+# Building and opening the window, kelvane-cli and kelvane-sim.
+run_packages=(
     build-essential cmake ninja-build pkg-config g++
-    clang libclang-rt-14-dev
-    googletest libgtest-dev libgmock-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libasound2-dev
-    xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-    locales
+    xvfb xauth fonts-dejavu-core
 )
+
+# On top of those: the tests, the benchmarks, the fuzzer and the package with its checks.
+test_packages=(
+    clang libclang-rt-14-dev
+    googletest libgtest-dev libgmock-dev
+    fonts-dejavu-extra
+    locales
+    dpkg-dev help2man desktop-file-utils appstream
+)
+
+packages=("${run_packages[@]}")
+[ "$purpose" = run ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +45,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "$purpose" = test ] || exit 0
 
 # A locale with a decimal comma, so the tests can show that readings from the unit are read the same way
 # whatever the user's locale.

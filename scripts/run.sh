@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the window.
+# Installs what is missing for the window, builds the window and the two tools (no tests, no benchmarks),
+# and opens the window.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+"$here/scripts/install-deps.sh" --for run
+KELVANE_TARGETS="kelvane kelvane-cli kelvane-sim" "$here/scripts/build.sh" -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF
 build=${KELVANE_BUILD_DIR:-$here/build}
 
 # The window needs a display. Without one (a server, a container, a remote shell) say how to get one

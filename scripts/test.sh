@@ -3,8 +3,8 @@
 # target with clang and gives it a short run over arbitrary reply bytes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
-"$here/scripts/build.sh" -DKELVANE_WERROR=ON -DKELVANE_TESTS=ON
+"$here/scripts/install-deps.sh" --for test
+"$here/scripts/build.sh" -DKELVANE_WERROR=ON -DKELVANE_TESTS=ON -DKELVANE_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${KELVANE_BUILD_DIR:-$here/build}" --output-on-failure --parallel "$(nproc)"
 if [ -f "$here/fuzz/CMakeLists.txt" ]; then
@@ -17,4 +17,5 @@ if [ -f "$here/fuzz/CMakeLists.txt" ]; then
         "$target" -max_total_time=20 -max_len=2048 -print_final_stats=0 2>&1 | tail -n 2
     done
 fi
+"$here/scripts/package.sh" --check
 echo "All tests passed."

@@ -23,6 +23,10 @@ std::string DevicePathForPort(const std::string& portName, std::string* why);
 // The serial adapters present now (USB and CDC-ACM devices), in a stable natural order.
 std::vector<SerialPortInfo> ListSerialPorts();
 
+// The folders whose changes mean an adapter was plugged in or removed (those that do not exist yet are
+// skipped by the watcher and looked for again at the next change).
+std::vector<std::string> PortFolders();
+
 // Opens the port at 2400 baud 8N1 with the link's time-out rules; null with the system's reason in *why
 // when it cannot be opened.
 std::unique_ptr<SerialLine> OpenSerialLine(const std::string& portName, std::string* why);

@@ -2,6 +2,9 @@
 // for it.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include "ui/Colours.h"
 #include "ui/FamilySetup.h"
 #include "ui/MessageDialogs.h"
+#include "ui/PortChooserList.h"
 #include "ui/QtHandOver.h"
 #include "ui/QtWindowControls.h"
 #include "ui/QtWindowDialogs.h"
@@ -20,6 +24,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TForm1.h"
 #include "ui/pages/GraphicsPage.h"
+#include "ups/TracingLine.h"
 #include "ups/UpsLink.h"
 #include "worker/Dispatcher.h"
 #include "worker/DisplayRefresh.h"
@@ -73,7 +78,10 @@ class WindowPauses final : public Sleeper {
 }  // namespace
 
 void TForm1::SetUpConnecting() {
-    Ups->SetLineOpener(serial::SystemLineOpener());
+    Trace = std::make_shared<TraceLog>("the program's side");
+    // Every line goes through the tracer, idle until a trace is started, so a trace can begin and end
+    // while a unit stays connected.
+    Ups->SetLineOpener(TracingOpener(serial::SystemLineOpener(), Trace));
     ControlsByName = std::make_unique<QtWindowControls>(*this);
     HandOverToWindow = std::make_unique<QtHandOver>([this] {
         Snapshot.TakeFrom(*Ups);
@@ -90,11 +98,24 @@ void TForm1::SetUpConnecting() {
                                                      *DispatcherTone, *DispatcherPauses, *DispatcherDialogs,
                                                      ConstBuffer, [this] { return StopRequested.load(); });
     Dispatch = CommandDispatcher->Callback();
+    SetUpProtocolTrace();
 
+    // The chooser itself is narrow; its list is as wide as its longest entry, so device paths, adapter
+    // names and simulated units can be told apart.
+    ShowPortDescriptions(*ComboBox1);
     FillPortChooser();
-    // The chooser itself is narrow; its list is as wide as its longest name, so device paths and
-    // simulated units can be told apart.
-    ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 24);
+    // Adapters come and go with their device nodes; udev adds the by-id names a moment after the node,
+    // so the list is read again once the folders have been quiet for a short while.
+    auto* refresh = new QTimer(this);
+    refresh->setSingleShot(true);
+    refresh->setInterval(500);
+    connect(refresh, &QTimer::timeout, this, [this] {
+        FillPortChooser();
+        WatchPortFolders();
+    });
+    PortFolders = new QFileSystemWatcher(this);
+    connect(PortFolders, &QFileSystemWatcher::directoryChanged, refresh, qOverload<>(&QTimer::start));
+    WatchPortFolders();
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     if (QLineEdit* edit = ComboBox1->lineEdit()) {
@@ -114,12 +135,15 @@ void TForm1::NoteStatusPage() {
 }
 
 void TForm1::FillPortChooser() {
-    for (const serial::SerialPortInfo& port : serial::ListSerialPorts()) {
-        const QString name = QString::fromLocal8Bit(port.Name.c_str());
-        if (ComboBox1->findText(name) < 0) ComboBox1->addItem(name);
+    RefreshPorts(*ComboBox1, serial::ListSerialPorts(), SimulatedPorts::Labels());
+    ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 24);
+}
+
+void TForm1::WatchPortFolders() {
+    for (const std::string& folder : serial::PortFolders()) {
+        const QString path = QString::fromLocal8Bit(folder.c_str());
+        if (!PortFolders->directories().contains(path) && QFileInfo(path).isDir()) PortFolders->addPath(path);
     }
-    ComboBox1->addItems(SimulatedPorts::Labels());
-    ComboBox1->setCurrentIndex(-1);
 }
 
 void TForm1::PortEditingFinished() {

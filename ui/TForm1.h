@@ -5,6 +5,7 @@
 // reachable as the members below.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -47,6 +48,7 @@ class QtWindowControls;
 class SimulatedPorts;
 class StatusBar;
 class StyleManager;
+class TraceLog;
 class UpsLink;
 class ConnectFeedback;
 
@@ -130,6 +132,9 @@ class TForm1 : public QMainWindow {
     // The "Unit" menu: ending the present unit, and a line failure on a simulated one.
     QAction* Disconnect1 = nullptr;
     QAction* LineFailure1 = nullptr;
+    // Options > Protocol Trace: checked while every byte on the line is recorded into Trace's file.
+    QAction* ProtocolTrace1 = nullptr;
+    std::shared_ptr<TraceLog> Trace;
 
     // The support address behind LinkLabel1.
     static constexpr const char* SupportAddress = "fix@example.com";
@@ -212,7 +217,12 @@ class TForm1 : public QMainWindow {
     QPoint KeptOnScreen(QPoint place) const;
 
     void SetUpConnecting();
+    void SetUpProtocolTrace();
+    void ProtocolTraceClick();
+    // Reads the machine's ports into the chooser again; FillPortChooser is also run when PortFolders change.
     void FillPortChooser();
+    void WatchPortFolders();
+    QFileSystemWatcher* PortFolders = nullptr;
     void PortEditingFinished();
     // The device behind the chooser's text; false with the reason when it cannot be had.
     bool PortNameForChoice(const QString& choice, std::string& portName, QString& reason);

@@ -71,6 +71,10 @@ std::vector<SerialPortInfo> ListSerialPorts() {
     return ListSerialDevicesUnder("/dev");
 }
 
+std::vector<std::string> PortFolders() {
+    return {"/dev", "/dev/serial/by-id"};
+}
+
 std::string DevicePathForPort(const std::string& portName, std::string* why) {
     auto refuse = [&](std::string reason) {
         if (why) *why = std::move(reason);

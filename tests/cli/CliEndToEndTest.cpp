@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +134,38 @@ TEST(CliEndToEnd, PollsAndLosesAUnitThatStopsAnswering) {
     EXPECT_FALSE(lostCycles[1]->Flag("Online"));
     EXPECT_EQ(lostCycles[1]->Text("LoadPercentText"), "032.7");
     EXPECT_EQ(lostCycles[1]->Text("TemperatureText"), "");
+}
+
+// The commands a trace shows as sent ("sent Y") or, on the unit's side, received ("received Y").
+std::vector<std::string> TracedCommands(const std::filesystem::path& trace, const std::string& verb) {
+    std::ifstream in(trace);
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find("  " + verb + " ");
+        if (at == std::string::npos) continue;
+        const std::size_t start = at + verb.size() + 3;
+        commands.push_back(line.substr(start, line.find(',', start) - start));
+    }
+    return commands;
+}
+
+TEST(CliEndToEnd, BothSidesTraceTheSameSession) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("kelvane-trace-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto sim = StartSim({"--unit", "smart", "--trace", (folder / "unit.txt").string()});
+    const CliRun run =
+        CliProcess({"--trace", (folder / "program.txt").string(), "--port", sim->Device(), "identify"}).Finish();
+    sim.reset();  // the unit's trace is complete once kelvane-sim has ended
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    const auto sent = TracedCommands(folder / "program.txt", "sent");
+    const auto received = TracedCommands(folder / "unit.txt", "received");
+    ASSERT_GT(sent.size(), 5u);
+    EXPECT_EQ(sent.front(), "Y");
+    EXPECT_EQ(sent.back(), "R");
+    EXPECT_EQ(sent, received);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CliEndToEnd, NoUnitNoConnection) {

@@ -1,7 +1,9 @@
 // The port chooser's simulated units through the real serial path: a pseudo-terminal served in process,
 // opened by the system's serial backend at 2400 baud. The link keeps real time here, so these tests are
 // few; the pauses the protocol prescribes still go through a virtual sleeper.
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 
 #include "sim/SimLife.h"
 #include "sim/SimUnit.h"
+#include "tests/support/AnsweringDialogs.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/support/VirtualSleeper.h"
 #include "tests/ui/ConnectBench.h"
@@ -46,6 +49,7 @@ class ConnectPtyTest : public QObject {
     void aSimulatedUnitShowsLiveReadingsAndGetsTheClosingCommand();
     void aStoppedServerIsALinkLoss();
     void theUnitMenuStartsAndEndsALineFailureOnASimulatedUnit();
+    void aProtocolTraceRecordsTheConnectionUntilStopped();
 
   private:
     bool Choose(const QString& label) {
@@ -131,6 +135,40 @@ void ConnectPtyTest::theUnitMenuStartsAndEndsALineFailureOnASimulatedUnit() {
     QVERIFY(RunCycles(2));
     QVERIFY(input->text().toDouble() > 200);
     QVERIFY(messages->toPlainText().contains(QStringLiteral("Returning from Line Failure !")));
+}
+
+void ConnectPtyTest::aProtocolTraceRecordsTheConnectionUntilStopped() {
+    auto files = std::make_unique<AnsweringDialogs>();
+    AnsweringDialogs& answers = *files;
+    Window->FileDialogs = std::move(files);
+    QAction* item = Window->findChild<QAction*>(QStringLiteral("ProtocolTrace1"));
+    QVERIFY(item != nullptr);
+
+    // A file that cannot be made is reported, and no trace runs.
+    answers.AnswerWith(Scratch.filePath("missing-folder/trace.txt").toStdString());
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QCOMPARE(answers.Errors.size(), std::size_t{1});
+
+    const QString path = Scratch.filePath("trace.txt");
+    answers.AnswerWith(path.toStdString());
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(Choose(SmartLabel));
+    QVERIFY(RunCycles(1));
+    item->trigger();
+    QVERIFY(!item->isChecked());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray trace = file.readAll();
+    QVERIFY(trace.contains("protocol trace, the program's side"));
+    QVERIFY(trace.contains("  open /dev/pts/"));
+    QVERIFY(trace.contains("sent Y, received \"SM<CR><LF>\""));
+    QVERIFY(trace.contains("sent ^A, received \""));
+    // Stopped means stopped: the polling goes on, the file stays as it was.
+    QVERIFY(RunCycles(1));
+    QCOMPARE(QFile(path).size(), trace.size());
 }
 
 QTEST_MAIN(ConnectPtyTest)

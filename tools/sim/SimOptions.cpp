@@ -23,8 +23,10 @@ bool ParseCount(const std::string& text, uint64_t limit, uint64_t* value) {
 std::string SimUsage() {
     return R"(Usage: kelvane-sim --unit NAME [--no-pace] [--latency-ms N] [--late-ms N] [--mute-after K]
                    [--jump N] [--answer CMD=TEXT]... [--alerts-at WHERE] [--link PATH]
+                   [--live SEED] [--outage-every S] [--trace FILE]
        kelvane-sim --list
        kelvane-sim --help
+       kelvane-sim --version
 
 Serves a simulated unit on a pseudo-terminal that any serial program opens like a real port
 (2400 baud, 8N1). The first line of output is the path of that device; then the unit is served
@@ -51,7 +53,10 @@ until the program is ended with SIGTERM or SIGINT (Ctrl-C), which also removes t
   --live SEED         readings drift and jitter as a real unit's do, from the seed given; SIGUSR1
                       then starts a line failure (input 0, on battery, "!") and SIGUSR2 ends it ("$")
   --outage-every S    with --live, a line failure of min(30, S/2) seconds every S seconds
+  --trace FILE        records what the unit receives and answers into FILE, one line a command
+                      with its time (control characters as ^A, <CR><LF>); FILE is replaced
   --help              shows this text
+  --version           shows the program's version
 
   --alerts-at WHERE   where the alerts of the signals go: "before" the text of the next answer
                       (the default), "after" the line end of the next answer, or "alone", sent at
@@ -106,6 +111,15 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, 
         bool ok = true;
         if (name == "--help" || name == "-h") {
             ok = takeFlag(&parsed.Help);
+        } else if (name == "--version") {
+            ok = takeFlag(&parsed.Version);
+        } else if (name == "--trace") {
+            ok = takeValue();
+            if (ok && (value.empty() || !parsed.TracePath.empty())) {
+                *why = value.empty() ? name + " needs a value" : name + " is given twice";
+                ok = false;
+            }
+            if (ok) parsed.TracePath = value;
         } else if (name == "--list") {
             ok = takeFlag(&parsed.List);
         } else if (name == "--pace") {
@@ -175,7 +189,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, 
         }
         if (!ok) return false;
     }
-    if (!parsed.Help && !parsed.List && parsed.Unit.empty()) {
+    if (!parsed.Help && !parsed.List && !parsed.Version && parsed.Unit.empty()) {
         *why = "--unit NAME is needed (kelvane-sim --list shows the names)";
         return false;
     }

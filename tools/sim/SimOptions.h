@@ -11,6 +11,8 @@ namespace kelvane::simtool {
 struct SimOptions {
     bool Help = false;
     bool List = false;
+    bool Version = false;
+    std::string TracePath;  // empty: no trace
     std::string Unit;
     bool Pace = true;
     uint32_t LatencyMs = 0;

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "sim/SimLife.h"
 #include "sim/SimUnit.h"
 #include "tools/sim/SimOptions.h"
+#include "kelvane/Version.h"
+#include "ups/TraceLog.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ int main(int argc, char** argv) {
         std::cout << SimUsage();
         return 0;
     }
+    if (options.Version) {
+        std::cout << "kelvane-sim " << kelvane::kVersion << "\n";
+        return 0;
+    }
     if (options.List) {
         for (const std::string& name : SimUnit::PresetNames()) std::cout << name << "\n";
         return 0;
@@ -71,6 +78,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    // Declared before the server, so the server's last answer is traced before the log ends.
+    kelvane::TraceLog trace("the unit's side");
+    if (!options.TracePath.empty() && !trace.StartFile(options.TracePath, &why)) return Refuse("--trace: " + why);
+
     kelvane::serial::PtyServerOptions serving;
     serving.Timing = {options.Pace, options.LatencyMs, options.LateMs};
     serving.LinkPath = options.LinkPath;
@@ -78,9 +89,20 @@ int main(int argc, char** argv) {
                                              : options.AlertsAt == "alone"
                                                  ? SimUnit::AlertTiming::OnItsOwn
                                                  : SimUnit::AlertTiming::BeforeAnswer;
-    auto server = kelvane::serial::PtyServer::Start(
-        [&unit](uint8_t byte) { return unit->OnByte(byte, kelvane::sim::SteadyMs()); }, serving, &why,
-        [&unit] { return unit->TakeUnprompted(); });
+    auto answer = [&unit, &trace](uint8_t byte) {
+        auto answered = unit->OnByte(byte, kelvane::sim::SteadyMs());
+        if (trace.Active()) {
+            kelvane::TraceRecord record;
+            record.At = std::chrono::system_clock::now();
+            record.UnitSide = true;
+            record.Command = byte;
+            record.Answer = answered;
+            trace.Add(std::move(record));
+        }
+        return answered;
+    };
+    auto server = kelvane::serial::PtyServer::Start(answer, serving, &why,
+                                                    [&unit] { return unit->TakeUnprompted(); });
     if (!server) return Refuse(why);
 
     std::cout << server->DevicePath() << std::endl;
