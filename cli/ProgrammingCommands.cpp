@@ -1,10 +1,6 @@
 #include "cli/ProgrammingCommands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -16,6 +12,7 @@
 #include "cli/Json.h"
 #include "cli/Session.h"
 #include "files/FileWriter.h"
+#include "files/SaveCheck.h"
 #include "ups/Drivers.h"
 
 namespace kelvane::cli {
@@ -324,24 +321,6 @@ int Write(Session& session) {
     // The SKU code of a revision that begins with "." is empty; the revision shows the unit answered.
     const bool answered = field->Which == TextField::Sku ? !link.FirmwareText.Empty() : !reread.empty();
     return FinishOrLost(session, json, answered, "write " + std::string(field->Name));
-}
-
-// Why the dump could not be saved at the target, known before the unit is asked; empty when it can be:
-// the folder takes a new file, or the file is there and may be written (WriteFileWhole then writes it in
-// place).
-std::string WhyNotSavable(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    const auto reason = [](const std::filesystem::path& path, int error) {
-        return path.string() + ": " + std::strerror(error);
-    };
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return reason(folder, errno);
-    if (!S_ISDIR(info.st_mode)) return reason(folder, ENOTDIR);
-    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return reason(target, EISDIR);
-    if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
-    const int folderError = errno;
-    if (::access(target.c_str(), W_OK) == 0) return {};
-    return reason(folder, folderError);
 }
 
 int Eeprom(Session& session) {

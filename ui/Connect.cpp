@@ -72,14 +72,14 @@ class WindowPauses final : public Sleeper {
 }  // namespace
 
 void TForm1::SetUpConnecting() {
-    Ups->SetLineOpener(serial::SystemLineOpener());
+    SimulatedUnits = std::make_unique<SimulatedPorts>();
+    Ups->SetLineOpener(SimulatedUnits->Opener(serial::SystemLineOpener()));
     ControlsByName = std::make_unique<QtWindowControls>(*this);
     HandOverToWindow = std::make_unique<QtHandOver>([this] {
         Snapshot.TakeFrom(*Ups);
         NoteStatusPage();
     });
     WorkerView = std::make_unique<WindowForWorker>(*this);
-    SimulatedUnits = std::make_unique<SimulatedPorts>();
     Dialogs = std::make_unique<QtMessageDialogs>(this);
     FileDialogs = std::make_unique<QtWindowDialogs>(*this);
     DispatcherDialogs = std::make_unique<WindowFileDialogs>(*this);

@@ -7,9 +7,9 @@
 namespace kelvane {
 namespace {
 
-class IniOptionsBackend final : public OptionsBackend {
+class SettingsOptionsBackend final : public OptionsBackend {
   public:
-    explicit IniOptionsBackend(const QString& path) : Settings(path, QSettings::IniFormat) {}
+    SettingsOptionsBackend(const QString& location, QSettings::Format format) : Settings(location, format) {}
 
     std::optional<QVariant> Read(const QString& name) const override {
         if (!Settings.contains(name)) return std::nullopt;
@@ -56,7 +56,11 @@ std::optional<int> AsInteger(const QVariant& value) {
 }  // namespace
 
 std::unique_ptr<OptionsBackend> MakeIniOptionsBackend(const QString& path) {
-    return std::make_unique<IniOptionsBackend>(path);
+    return std::make_unique<SettingsOptionsBackend>(path, QSettings::IniFormat);
+}
+
+std::unique_ptr<OptionsBackend> MakeRegistryOptionsBackend(const QString& key) {
+    return std::make_unique<SettingsOptionsBackend>(key, QSettings::NativeFormat);
 }
 
 OptionsStore::OptionsStore(std::unique_ptr<OptionsBackend> backend) : Backend(std::move(backend)) {}

@@ -1,7 +1,7 @@
 // The simulated units the port chooser offers, one per preset, labelled "Simulated: " + preset name.
-// Each is served on a pseudo-terminal from its first choice on and kept for the window's life, so what a
-// technician changed in it is still there after a reconnect. The window opens it through the ordinary
-// serial path, like any adapter.
+// Each is served from its first choice on and kept for the window's life, so what a technician changed
+// in it is still there after a reconnect. The window opens it through the ordinary serial path, like any
+// adapter: on POSIX it is served on a pseudo-terminal, on Windows in process, behind Opener().
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "serial/AnswerScheduler.h"
+#include "ups/SerialLine.h"
 
 namespace kelvane {
 
@@ -38,6 +39,10 @@ class SimulatedPorts {
     // The device to open for the unit behind the label, serving it from now on; empty, with the reason,
     // when the label names no preset or the terminal cannot be had.
     std::string DevicePath(const QString& label, std::string* why);
+
+    // The opener the link uses: the simulated units' names open their units, every other name goes to
+    // system. Live as long as this object.
+    LineOpener Opener(LineOpener system);
 
     // The unit behind the label once it is served; null before. For tests.
     sim::SimUnit* Unit(const QString& label) const;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/LineErrors.h"
 #include "ups/SerialLine.h"
 
 namespace kelvane::serial {
@@ -53,8 +54,5 @@ class PosixSerialLine final : public SerialLine {
 // missing permission (deviceGroup is the group that owns the device; empty means the usual one).
 std::string DescribeOpenFailure(const std::string& devicePath, int err, bool isCharacterDevice,
                                 const std::string& deviceGroup);
-
-// The message a read or write gives when the device went away under it.
-inline constexpr const char* kDeviceRemoved = "device unexpectedly removed";
 
 }  // namespace kelvane::serial

@@ -64,6 +64,11 @@ std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
     return path;
 }
 
+LineOpener SimulatedPorts::Opener(LineOpener system) {
+    // The units' terminals are devices like any other.
+    return system;
+}
+
 sim::SimUnit* SimulatedPorts::Unit(const QString& label) const {
     const auto found = served_.find(PresetOf(label));
     return found != served_.end() ? found->second->Unit.get() : nullptr;

@@ -1,0 +1,91 @@
+#include "ui/SimulatedPorts.h"
+
+#include "serial/InProcessPort.h"
+#include "sim/SimUnit.h"
+
+namespace kelvane {
+
+namespace {
+const QString LabelPrefix = QStringLiteral("Simulated: ");
+
+std::string PresetOf(const QString& label) {
+    return label.mid(LabelPrefix.size()).toStdString();
+}
+
+// The name the link is given for a simulated unit; no port of the system looks like it.
+std::string PortNameOf(const std::string& preset) {
+    return LabelPrefix.toStdString() + preset;
+}
+}  // namespace
+
+struct SimulatedPorts::Served {
+    std::unique_ptr<sim::SimUnit> Unit;
+    std::shared_ptr<serial::InProcessPort> Port;
+};
+
+SimulatedPorts::SimulatedPorts() = default;
+
+SimulatedPorts::~SimulatedPorts() {
+    // A line the link still holds must not reach a unit that is gone.
+    for (auto& [name, served] : served_) {
+        if (served->Port) served->Port->Unplug();
+    }
+}
+
+QStringList SimulatedPorts::Labels() {
+    QStringList labels;
+    for (const std::string& preset : sim::SimUnit::PresetNames())
+        labels << LabelPrefix + QString::fromStdString(preset);
+    return labels;
+}
+
+bool SimulatedPorts::IsSimulated(const QString& label) {
+    return label.startsWith(LabelPrefix);
+}
+
+std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
+    const std::string preset = PresetOf(label);
+    auto found = served_.find(preset);
+    if (found != served_.end() && found->second->Port) return PortNameOf(preset);
+
+    std::unique_ptr<Served> served;
+    if (found != served_.end()) {
+        served = std::move(found->second);
+        served_.erase(found);
+    } else {
+        served = std::make_unique<Served>();
+        served->Unit = sim::SimUnit::FromPreset(preset);
+        if (!served->Unit) {
+            if (why != nullptr) *why = "no simulated unit \"" + preset + "\"";
+            return {};
+        }
+    }
+    sim::SimUnit* unit = served->Unit.get();
+    served->Port = serial::InProcessPort::Serve([unit](uint8_t byte) { return unit->OnByte(byte); }, Timing);
+    served_.emplace(preset, std::move(served));
+    return PortNameOf(preset);
+}
+
+LineOpener SimulatedPorts::Opener(LineOpener system) {
+    return [this, system = std::move(system)](const std::string& portName, std::string* why) {
+        for (const auto& [preset, served] : served_) {
+            if (served->Port && portName == PortNameOf(preset)) return served->Port->Open(why);
+        }
+        return system(portName, why);
+    };
+}
+
+sim::SimUnit* SimulatedPorts::Unit(const QString& label) const {
+    const auto found = served_.find(PresetOf(label));
+    return found != served_.end() ? found->second->Unit.get() : nullptr;
+}
+
+void SimulatedPorts::Stop(const QString& label) {
+    const auto found = served_.find(PresetOf(label));
+    if (found != served_.end() && found->second->Port) {
+        found->second->Port->Unplug();
+        found->second->Port.reset();
+    }
+}
+
+}  // namespace kelvane
