@@ -16,10 +16,12 @@ echo "Windows cross-build: $((SECONDS - started)) s"
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+wine_started=$SECONDS
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
+echo "Wine prefix: $((SECONDS - wine_started)) s"
 
 sim_pid=
 cleanup() {
@@ -41,10 +43,14 @@ case "$device" in
     /dev/*) ;;
     *) echo "kelvane-sim did not start: $device" >&2; exit 1 ;;
 esac
-wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$device" /f >/dev/null
-# The server reads the port map when it starts.
+wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$device" /f >/dev/null 2>&1
+# The server reads the port map when it starts. Started by hand, so its own chatter goes nowhere.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
+wineserver -p >/dev/null 2>&1 </dev/null
+# The first program of a fresh server starts Wine's own services, which stay and keep the output they
+# were given: they must not hold CTest's pipe open, or CTest waits for them to the time-out.
+wine reg query 'HKLM\Software\Wine\Ports' /v COM1 >/dev/null 2>&1 </dev/null
 
 tests_started=$SECONDS
 KELVANE_TEST_PORT=COM1 ctest --test-dir "$build" --output-on-failure

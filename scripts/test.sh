@@ -17,4 +17,6 @@ if [ -f "$here/fuzz/CMakeLists.txt" ]; then
         "$target" -max_total_time=20 -max_len=2048 -print_final_stats=0 2>&1 | tail -n 2
     done
 fi
+# Windows: the cross-built parts under Wine, and kelvane-cli.exe against kelvane-sim through Wine's COM1.
+[ "${KELVANE_SKIP_WINDOWS:-0}" = 1 ] || "$here/scripts/test-windows.sh"
 echo "All tests passed."

@@ -43,6 +43,11 @@ TEST(InProcessPort, PacedAnswersEndAtTheLineEndAndLeaveTheRestForThePurge) {
 
     ASSERT_TRUE(line->WriteByte('A'));
     EXPECT_EQ(ReadText(*line, 2, true), std::make_pair(std::string("OK"), ReadEnd::Count));
+    EXPECT_EQ(ReadText(*line, 2, true), std::make_pair(std::string("\r\n"), ReadEnd::Count));
+
+    // An answer that has arrived in full is gone after a purge.
+    ASSERT_TRUE(line->WriteByte('A'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     line->PurgeInput();
     // A unit that does not answer: the total time-out ends the read with nothing.
     line->SetTimeouts({600, 0, 30, 0, 0});

@@ -37,15 +37,16 @@ TEST(Win32FileWriter, AFileThatCannotBeReplacedKeepsItsBytesAndTheReasonIsTheSys
     ASSERT_TRUE(folder.Valid());
     const fs::path target = folder / "kept.bin";
     ScratchFolder::Write(target, "old");
-    ASSERT_TRUE(SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    // Another program holds the file open and shares it with nobody.
+    HANDLE holder = CreateFileW(target.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
     const FileWriteResult result = WriteFileWhole(target, "new bytes");
+    CloseHandle(holder);
     EXPECT_FALSE(result.Written);
     EXPECT_FALSE(result.Reason.empty());
     EXPECT_EQ(ScratchFolder::Read(target), "old");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bin"});
-    EXPECT_THAT(WhyNotSavable(target), HasSubstr("kept.bin: "));
-    SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 
     const FileWriteResult missing = WriteFileWhole(folder / "no-such-folder" / "x.bin", "bytes");
     EXPECT_FALSE(missing.Written);

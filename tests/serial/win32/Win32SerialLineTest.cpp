@@ -78,6 +78,7 @@ TEST(Win32SerialLine, ReadsBySizeLineEndAndTimeOutOnARealPort) {
     // Without early completion the same answer ends by size.
     ASSERT_TRUE(line->WriteByte('Y'));
     EXPECT_EQ(read(2, false), std::make_pair(std::string("SM"), ReadEnd::Count));
+    EXPECT_EQ(read(2, false), std::make_pair(std::string("\r\n"), ReadEnd::Count));
     line->PurgeInput();
     // Nothing asked, nothing answered: the total time-out ends the read.
     EXPECT_EQ(read(5, true), std::make_pair(std::string(), ReadEnd::Total));
