@@ -60,6 +60,21 @@ cli="$build/cli/kelvane-cli.exe"
 identify=$(wine "$cli" --port COM1 identify | tr -d '\r')
 echo "identify: $identify"
 grep -q '"Family"' <<<"$identify" || { echo "kelvane-cli.exe identify read no unit" >&2; exit 1; }
+# The same unit read through termios gives the same answers, byte for byte.
+twin_out="$build/kelvane-sim-twin.out"
+"$native/tools/kelvane-sim" --unit smart --pace >"$twin_out" 2>&1 &
+twin_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$twin_out" ] && break
+    sleep 0.05
+done
+native_identify=$("$native/cli/kelvane-cli" --port "$(head -n 1 "$twin_out")" identify || true)
+kill "$twin_pid" 2>/dev/null; wait "$twin_pid" 2>/dev/null || true
+if [ "$identify" != "$native_identify" ]; then
+    echo "kelvane-cli.exe and kelvane-cli read the same unit differently:" >&2
+    diff <(tr ',' '\n' <<<"$native_identify") <(tr ',' '\n' <<<"$identify") >&2 || true
+    exit 1
+fi
 poll=$(wine "$cli" --port COM1 poll --cycles 3 | tr -d '\r')
 echo "$poll"
 grep -q '"Online":true' <<<"$poll" || { echo "kelvane-cli.exe poll lost the unit" >&2; exit 1; }

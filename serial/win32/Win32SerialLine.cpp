@@ -97,7 +97,15 @@ std::unique_ptr<Win32SerialLine> Win32SerialLine::Open(const std::string& portNa
     // user left half-configured has been through a full close first.
     if (HANDLE first = OpenDevice(device); first != INVALID_HANDLE_VALUE) CloseHandle(first);
     HANDLE port = OpenDevice(device);
-    if (port == INVALID_HANDLE_VALUE) return refuse(portName + ": " + SystemMessage(GetLastError()));
+    if (port == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        std::string message = portName + ": " + SystemMessage(error);
+        // A port is opened without sharing, so a refusal nearly always means another program holds it.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+            message += " (another program has the port open)";
+        }
+        return refuse(message);
+    }
     auto refuseAndClose = [&](const char* during) {
         const DWORD error = GetLastError();
         CloseHandle(port);
@@ -124,7 +132,7 @@ std::unique_ptr<Win32SerialLine> Win32SerialLine::Open(const std::string& portNa
     mode.fRtsControl = RTS_CONTROL_ENABLE;
     mode.fNull = TRUE;
 
-    auto line = std::unique_ptr<Win32SerialLine>(new Win32SerialLine(port, portName));
+    auto line = std::unique_ptr<Win32SerialLine>(new Win32SerialLine(port));
     COMMTIMEOUTS record = DriverRecord(line->timeouts_);
     if (!SetCommTimeouts(port, &record)) {
         line->port_ = INVALID_HANDLE_VALUE;
@@ -139,7 +147,7 @@ std::unique_ptr<Win32SerialLine> Win32SerialLine::Open(const std::string& portNa
     return line;
 }
 
-Win32SerialLine::Win32SerialLine(HANDLE port, std::string portName) : port_(port), portName_(std::move(portName)) {}
+Win32SerialLine::Win32SerialLine(HANDLE port) : port_(port) {}
 
 Win32SerialLine::~Win32SerialLine() {
     if (port_ != INVALID_HANDLE_VALUE) CloseHandle(port_);

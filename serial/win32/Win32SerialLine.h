@@ -38,7 +38,7 @@ class Win32SerialLine final : public SerialLine {
     std::string LastError() const override;
 
   private:
-    Win32SerialLine(HANDLE port, std::string portName);
+    explicit Win32SerialLine(HANDLE port);
 
     // The one place that records why something failed.
     void Fail(std::string reason);
@@ -46,7 +46,6 @@ class Win32SerialLine final : public SerialLine {
     bool ApplyDriverTimeouts(const COMMTIMEOUTS& record);
 
     HANDLE port_;
-    std::string portName_;
     Timeouts timeouts_{600, 22, 60, 0, 0};
     std::string lastError_;
 };
