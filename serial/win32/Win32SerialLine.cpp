@@ -93,8 +93,8 @@ std::unique_ptr<Win32SerialLine> Win32SerialLine::Open(const std::string& portNa
     const std::wstring device = DeviceNameForPort(portName, why);
     if (device.empty()) return nullptr;
 
-    // Opened, closed and opened again: the second handle is the one kept, so a driver that a previous
-    // user left half-configured has been through a full close first.
+    // Opened, closed at once and opened again, the second handle kept: the link's opening sequence as it
+    // has always been on this system.
     if (HANDLE first = OpenDevice(device); first != INVALID_HANDLE_VALUE) CloseHandle(first);
     HANDLE port = OpenDevice(device);
     if (port == INVALID_HANDLE_VALUE) {
@@ -127,7 +127,7 @@ std::unique_ptr<Win32SerialLine> Win32SerialLine::Open(const std::string& portNa
     mode.fInX = FALSE;
     mode.fErrorChar = FALSE;
     mode.fAbortOnError = FALSE;
-    // The unit's cable draws its power from the modem lines, as on every other system.
+    // DTR and RTS raised, as a POSIX open leaves them, so the unit sees the same line on every system.
     mode.fDtrControl = DTR_CONTROL_ENABLE;
     mode.fRtsControl = RTS_CONTROL_ENABLE;
     mode.fNull = TRUE;
