@@ -62,6 +62,11 @@ TEST(Win32SerialLine, AMissingPortGivesTheSystemsMessage) {
 TEST(Win32SerialLine, ReadsBySizeLineEndAndTimeOutOnARealPort) {
     const char* port = std::getenv("KELVANE_TEST_PORT");
     if (port == nullptr || *port == '\0') GTEST_SKIP() << "no port with a simulated unit (KELVANE_TEST_PORT)";
+    // The system announces the port.
+    bool listed = false;
+    for (const SerialPortInfo& info : ListSerialPorts()) listed = listed || info.Name == port;
+    EXPECT_TRUE(listed) << port << " is not among the ports the system lists";
+
     std::string why;
     auto line = Win32SerialLine::Open(port, &why);
     ASSERT_NE(line, nullptr) << why;
