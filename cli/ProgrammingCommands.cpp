@@ -1,10 +1,6 @@
 #include "cli/ProgrammingCommands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -16,6 +12,7 @@
 #include "cli/Json.h"
 #include "cli/Session.h"
 #include "files/FileWriter.h"
+#include "files/SaveCheck.h"
 #include "ups/Capabilities.h"
 #include "ups/Drivers.h"
 
@@ -438,29 +435,6 @@ int Write(Session& session) {
     const bool answered = field->Which == TextField::Sku ? !link.FirmwareText.Empty() : !reread.empty();
     const bool held = Unpadded(reread) == Unpadded(text);
     return FinishChange(session, json, target.Before, reread, answered, held, what);
-}
-
-// Why the dump could not be saved at the target, known before the unit is asked; empty when it can be:
-// the folder takes a new file, or the file is there and may be written (WriteFileWhole then writes it in
-// place).
-std::string WhyNotSavable(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    const auto reason = [](const std::filesystem::path& path, int error) {
-        return path.string() + ": " + std::strerror(error);
-    };
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return reason(folder, errno);
-    if (!S_ISDIR(info.st_mode)) return reason(folder, ENOTDIR);
-    if (::stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return reason(target, EISDIR);
-        if (!S_ISREG(info.st_mode)) return target.string() + ": " + kNotARegularFile;
-        // The superuser may write anything; a file without any write permission is still protected.
-        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return reason(target, EACCES);
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
-    const int folderError = errno;
-    if (::access(target.c_str(), W_OK) == 0) return {};
-    return reason(folder, folderError);
 }
 
 int Eeprom(Session& session) {

@@ -18,4 +18,6 @@ if [ -f "$here/fuzz/CMakeLists.txt" ]; then
     done
 fi
 "$here/scripts/package.sh" --check
+# Windows: the cross-built parts under Wine, and kelvane-cli.exe against kelvane-sim through Wine's COM1.
+[ "${KELVANE_SKIP_WINDOWS:-0}" = 1 ] || "$here/scripts/test-windows.sh"
 echo "All tests passed."

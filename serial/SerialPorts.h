@@ -15,12 +15,13 @@ struct SerialPortInfo {
     std::string Description;  // a stable name for people when the system has one, else empty
 };
 
-// Maps a port name to the device it stands for: "COM1" to "COM4" are the machine's first four UARTs, a
-// name that starts with "/" is a device path taken as it is. Anything else gives an empty result and
-// the reason in *why.
+// Maps a port name to the device it stands for. On POSIX "COM1" to "COM4" are the machine's first four
+// UARTs and a name that starts with "/" is a device path taken as it is; on Windows "COM1" to "COM256"
+// are the system's ports. Anything else gives an empty result and the reason in *why.
 std::string DevicePathForPort(const std::string& portName, std::string* why);
 
-// The serial adapters present now (USB and CDC-ACM devices), in a stable natural order.
+// The serial ports present now (on POSIX the USB and CDC-ACM adapters, on Windows every port the system
+// announces), in a stable natural order.
 std::vector<SerialPortInfo> ListSerialPorts();
 
 // The folders whose changes mean an adapter was plugged in or removed (those that do not exist yet are

@@ -79,16 +79,16 @@ class WindowPauses final : public Sleeper {
 
 void TForm1::SetUpConnecting() {
     Trace = std::make_shared<TraceLog>("the program's side");
+    SimulatedUnits = std::make_unique<SimulatedPorts>();
     // Every line goes through the tracer, idle until a trace is started, so a trace can begin and end
     // while a unit stays connected.
-    Ups->SetLineOpener(TracingOpener(serial::SystemLineOpener(), Trace));
+    Ups->SetLineOpener(TracingOpener(SimulatedUnits->Opener(serial::SystemLineOpener()), Trace));
     ControlsByName = std::make_unique<QtWindowControls>(*this);
     HandOverToWindow = std::make_unique<QtHandOver>([this] {
         Snapshot.TakeFrom(*Ups);
         NoteStatusPage();
     });
     WorkerView = std::make_unique<WindowForWorker>(*this);
-    SimulatedUnits = std::make_unique<SimulatedPorts>();
     Dialogs = std::make_unique<QtMessageDialogs>(this);
     FileDialogs = std::make_unique<QtWindowDialogs>(*this);
     DispatcherDialogs = std::make_unique<WindowFileDialogs>(*this);

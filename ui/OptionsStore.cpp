@@ -74,6 +74,28 @@ class IniOptionsBackend final : public OptionsBackend {
     QString Refusal;
 };
 
+// The system's own store (the registry under the current user on Windows): no file to guard.
+class NativeOptionsBackend final : public OptionsBackend {
+  public:
+    explicit NativeOptionsBackend(const QString& key) : Settings(key, QSettings::NativeFormat) {}
+
+    std::optional<QVariant> Read(const QString& name) const override {
+        if (!Settings.contains(name)) return std::nullopt;
+        return Settings.value(name);
+    }
+    void Write(const QString& name, const QVariant& value) override { Settings.setValue(name, value); }
+    QString Flush() override {
+        Settings.sync();
+        if (Settings.status() != QSettings::NoError) {
+            return Settings.fileName() + QStringLiteral("\nThe options cannot be written there");
+        }
+        return {};
+    }
+
+  private:
+    QSettings Settings;
+};
+
 const OptionDefault* FindDefault(const QString& name) {
     for (const OptionDefault& option : OptionDefaults) {
         if (name == QLatin1String(option.Name)) return &option;
@@ -102,6 +124,10 @@ std::optional<int> AsInteger(const QVariant& value) {
 
 std::unique_ptr<OptionsBackend> MakeIniOptionsBackend(const QString& path) {
     return std::make_unique<IniOptionsBackend>(path);
+}
+
+std::unique_ptr<OptionsBackend> MakeRegistryOptionsBackend(const QString& key) {
+    return std::make_unique<NativeOptionsBackend>(key);
 }
 
 OptionsStore::OptionsStore(std::unique_ptr<OptionsBackend> backend) : Backend(std::move(backend)) {}

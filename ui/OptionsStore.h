@@ -1,7 +1,10 @@
 // The seven options the window keeps between runs: read once at start, written once at close.
 //
-// They live in an INI file: the file named by the environment variable KELVANE_CONFIG when it is set,
-// otherwise $XDG_CONFIG_HOME/Brellmark/Kelvane.conf (~/.config/Brellmark/Kelvane.conf when that is unset).
+// On POSIX they live in an INI file: the file named by the environment variable KELVANE_CONFIG when it is
+// set, otherwise $XDG_CONFIG_HOME/Brellmark/Kelvane.conf (~/.config/Brellmark/Kelvane.conf when that is
+// unset). On Windows they live in the registry, under HKEY_CURRENT_USER\Software\Brellmark (the
+// machine-wide key would need administrator rights, so an ordinary user could never save them), unless
+// KELVANE_CONFIG names an INI file.
 // Booleans are stored as the integers 0 and 1, integers as decimal text, the style as its name. A stored
 // value that cannot be read as its kind (a Left of "abc") counts as missing.
 #pragma once
@@ -48,12 +51,16 @@ class OptionsBackend {
 // folder) or a file without write permission is never written or replaced: the values then stay in
 // memory for this run and Flush gives the reason.
 std::unique_ptr<OptionsBackend> MakeIniOptionsBackend(const QString& path);
+// A registry key in QSettings' own notation ("HKEY_CURRENT_USER\\Software\\..."); Windows only.
+std::unique_ptr<OptionsBackend> MakeRegistryOptionsBackend(const QString& key);
+// Where this system keeps the options of this user; one body a platform.
+std::unique_ptr<OptionsBackend> MakeSystemOptionsBackend();
 
 class OptionsStore {
   public:
     explicit OptionsStore(std::unique_ptr<OptionsBackend> backend);
 
-    // The options file of this user, or KELVANE_CONFIG.
+    // The options file of this user, or KELVANE_CONFIG (the INI file used where there is no registry).
     static QString DefaultPath();
 
     // Writes each value that is missing (or of the wrong kind) with its default, in table order. Values

@@ -1,7 +1,7 @@
 // The simulated units the port chooser offers, one per preset, labelled "Simulated: " + preset name.
-// Each is served on a pseudo-terminal from its first choice on and kept for the window's life, so what a
-// technician changed in it is still there after a reconnect. The window opens it through the ordinary
-// serial path, like any adapter.
+// Each is served from its first choice on and kept for the window's life, so what a technician changed
+// in it is still there after a reconnect. The window opens it through the ordinary serial path, like any
+// adapter: on POSIX it is served on a pseudo-terminal, on Windows in process, behind Opener().
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "serial/AnswerScheduler.h"
+#include "ups/SerialLine.h"
 
 namespace kelvane {
 
@@ -42,6 +43,10 @@ class SimulatedPorts {
     // when the label names no preset or the terminal cannot be had.
     std::string DevicePath(const QString& label, std::string* why);
 
+    // The opener the link uses: the simulated units' names open their units, every other name goes to
+    // system. Live as long as this object.
+    LineOpener Opener(LineOpener system);
+
     // The unit behind the label once it is served; null before. For tests.
     sim::SimUnit* Unit(const QString& label) const;
     // The life of the unit behind the label; null before it is served or when it is quiet.
@@ -51,7 +56,8 @@ class SimulatedPorts {
 
   private:
     struct Served;
-    static void GiveLife(Served& served);
+    // A life for a window's simulated unit: slow outages, readings that drift.
+    static std::shared_ptr<sim::SimLife> GiveLife(sim::SimUnit& unit);
     std::map<std::string, std::unique_ptr<Served>> served_;
 };
 

@@ -1,4 +1,5 @@
-// The feedback tone on this machine's sound output. Where no output device can be opened (no sound card,
+// The feedback tone on this machine's sound output (ALSA on POSIX, the system's Beep on Windows; one
+// source a platform beside the shared sample maker). Where no output device can be opened (no sound card,
 // a headless test machine) the caller is held for the tone's length all the same, so the pacing of a
 // flash and its pause does not depend on the machine having speakers.
 #pragma once

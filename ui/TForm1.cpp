@@ -90,7 +90,7 @@ QStringList DisclaimerRows() {
     };
 }
 
-TForm1::TForm1(QWidget* parent) : TForm1(MakeIniOptionsBackend(OptionsStore::DefaultPath()), parent) {}
+TForm1::TForm1(QWidget* parent) : TForm1(MakeSystemOptionsBackend(), parent) {}
 
 TForm1::TForm1(std::unique_ptr<OptionsBackend> options, QWidget* parent)
     : QMainWindow(parent), Layout(std::make_unique<Ui::TForm1>()) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "serial/ReadTiming.h"
 #include "serial/posix/PosixSupport.h"
 
 namespace kelvane::serial {
@@ -237,25 +238,12 @@ ReadResult PosixSerialLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd
         return result;
     }
 
-    const auto started = Clock::now();
-    const uint64_t totalMs =
-        uint64_t{timeouts_.ReadTotalConstantMs} + uint64_t{timeouts_.ReadTotalMultiplierMs} * k;
-    std::optional<Clock::time_point> totalDeadline;
-    if (totalMs > 0) totalDeadline = started + std::chrono::milliseconds(totalMs);
-    const auto interval = std::chrono::milliseconds(timeouts_.ReadIntervalMs);
-
-    Clock::time_point lastByteAt = started;
+    ReadTiming timing(timeouts_, k, Clock::now());
     bool previousWasCarriageReturn = afterCarriageReturn;
     for (;;) {
-        std::optional<Clock::time_point> deadline = totalDeadline;
-        ReadEnd endAtDeadline = ReadEnd::Total;
-        if (timeouts_.ReadIntervalMs > 0 && result.Count > 0) {
-            auto intervalDeadline = lastByteAt + interval;
-            if (!deadline || intervalDeadline < *deadline) {
-                deadline = intervalDeadline;
-                endAtDeadline = ReadEnd::Interval;
-            }
-        }
+        const ReadTiming::Limit limit = timing.Next();
+        const std::optional<Clock::time_point>& deadline = limit.Deadline;
+        const ReadEnd endAtDeadline = limit.EndAtDeadline;
         int waitMs = -1;
         // The time is up, but a thread held up past the deadline still takes what came meanwhile: those
         // bytes arrived in time, and leaving them would cut a whole answer short.
@@ -307,7 +295,7 @@ ReadResult PosixSerialLine::Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd
             anyByte = true;
             if (byte == 0) continue;  // discard-null: a zero byte never arrived
             buf[result.Count++] = byte;
-            lastByteAt = Clock::now();
+            timing.NoteByte(Clock::now());
             if (result.Count == k) {
                 result.End = ReadEnd::Count;
                 return result;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "serial/posix/PortLock.h"
+#include "serial/LineErrors.h"
 #include "ups/SerialLine.h"
 
 namespace kelvane::serial {
@@ -66,8 +67,5 @@ struct DeviceAccess {
 // owner, group and mode; for a port in use, the program that holds it (holder; empty when unknown).
 std::string DescribeOpenFailure(const std::string& devicePath, int err, const DeviceAccess& device,
                                 const std::string& holder = {});
-
-// The message a read or write gives when the device went away under it.
-inline constexpr const char* kDeviceRemoved = "device unexpectedly removed";
 
 }  // namespace kelvane::serial

@@ -1,8 +1,6 @@
 #include "ui/SimulatedPorts.h"
 
-#include <random>
-
-#include "serial/posix/PtyServer.h"
+#include "serial/InProcessPort.h"
 #include "sim/SimLife.h"
 #include "sim/SimUnit.h"
 
@@ -14,20 +12,25 @@ const QString LabelPrefix = QStringLiteral("Simulated: ");
 std::string PresetOf(const QString& label) {
     return label.mid(LabelPrefix.size()).toStdString();
 }
+
+// The name the link is given for a simulated unit; no port of the system looks like it.
+std::string PortNameOf(const std::string& preset) {
+    return LabelPrefix.toStdString() + preset;
+}
 }  // namespace
 
 struct SimulatedPorts::Served {
     std::unique_ptr<sim::SimUnit> Unit;
-    std::unique_ptr<serial::PtyServer> Server;
+    std::shared_ptr<serial::InProcessPort> Port;
     std::shared_ptr<sim::SimLife> Life;
 };
 
 SimulatedPorts::SimulatedPorts() = default;
 
 SimulatedPorts::~SimulatedPorts() {
-    // The servers call into their units; they stop before the units go.
+    // A line the link still holds must not reach a unit that is gone.
     for (auto& [name, served] : served_) {
-        if (served->Server) served->Server->Stop();
+        if (served->Port) served->Port->Unplug();
     }
 }
 
@@ -45,7 +48,7 @@ bool SimulatedPorts::IsSimulated(const QString& label) {
 std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
     const std::string preset = PresetOf(label);
     auto found = served_.find(preset);
-    if (found != served_.end() && found->second->Server) return found->second->Server->DevicePath();
+    if (found != served_.end() && found->second->Port) return PortNameOf(preset);
 
     std::unique_ptr<Served> served;
     if (found != served_.end()) {
@@ -58,28 +61,22 @@ std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
             if (why != nullptr) *why = "no simulated unit \"" + preset + "\"";
             return {};
         }
-        if (Lively) GiveLife(*served);
+        if (Lively) served->Life = GiveLife(*served->Unit);
     }
     sim::SimUnit* unit = served->Unit.get();
-    served->Server = serial::PtyServer::Start(
-        // No time with the byte: the window's own tests pause on a virtual clock, so the unit does not
-        // ask the programming-mode pair for its pause here (kelvane-sim does).
-        [unit](uint8_t byte) { return unit->OnByte(byte); }, serial::PtyServerOptions{Timing, {}}, why,
-        [unit] { return unit->TakeUnprompted(); });
-    if (!served->Server) return {};
-    std::string path = served->Server->DevicePath();
+    served->Port = serial::InProcessPort::Serve([unit](uint8_t byte) { return unit->OnByte(byte); }, Timing,
+                                                [unit] { return unit->TakeUnprompted(); });
     served_.emplace(preset, std::move(served));
-    return path;
+    return PortNameOf(preset);
 }
 
-void SimulatedPorts::GiveLife(Served& served) {
-    // A slow episode: long enough to watch the charge fall, rare enough to leave room for calibrating.
-    sim::LifeSettings settings;
-    settings.Seed = std::random_device{}();
-    settings.OutageEverySeconds = 300;
-    settings.OutageSeconds = 40;
-    served.Life = std::make_shared<sim::SimLife>(settings);
-    served.Unit->SetLife(served.Life);
+LineOpener SimulatedPorts::Opener(LineOpener system) {
+    return [this, system = std::move(system)](const std::string& portName, std::string* why) {
+        for (const auto& [preset, served] : served_) {
+            if (served->Port && portName == PortNameOf(preset)) return served->Port->Open(why);
+        }
+        return system(portName, why);
+    };
 }
 
 sim::SimLife* SimulatedPorts::Life(const QString& label) const {
@@ -94,9 +91,9 @@ sim::SimUnit* SimulatedPorts::Unit(const QString& label) const {
 
 void SimulatedPorts::Stop(const QString& label) {
     const auto found = served_.find(PresetOf(label));
-    if (found != served_.end() && found->second->Server) {
-        found->second->Server->Stop();
-        found->second->Server.reset();
+    if (found != served_.end() && found->second->Port) {
+        found->second->Port->Unplug();
+        found->second->Port.reset();
     }
 }
 
