@@ -19,6 +19,7 @@
 //
 // kelvane-sim is looked for next to this program's build folder (../tools/kelvane-sim) unless --sim names it.
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,8 +54,11 @@ struct Sim {
     std::string Device;
 };
 
-// Starts kelvane-sim --pace for the unit and reads the device path it prints first.
-Sim StartSim(const std::string& simPath, const std::string& unit) {
+// Starts kelvane-sim --pace for the unit and reads the device path it prints first. `likeHardware` runs it
+// at real-time priority where the system allows it: it stands in for a unit, which no load on the
+// computer slows down, so the busy run measures our side alone (the priority is set at the start, so
+// every thread of the simulator has it).
+Sim StartSim(const std::string& simPath, const std::string& unit, bool likeHardware = false) {
     Sim sim;
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) return sim;
@@ -65,7 +69,22 @@ Sim StartSim(const std::string& simPath, const std::string& unit) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, output[1], 1);
-    if (posix_spawn(&sim.Pid, simPath.c_str(), &files, nullptr, argv.data(), environ) != 0) sim.Pid = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (likeHardware) {
+        sched_param priority{};
+        priority.sched_priority = 10;
+        posix_spawnattr_setschedpolicy(&attributes, SCHED_FIFO);
+        posix_spawnattr_setschedparam(&attributes, &priority);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+    }
+    if (posix_spawn(&sim.Pid, simPath.c_str(), &files, &attributes, argv.data(), environ) != 0) {
+        // Not allowed (an ordinary user): the simulator then competes with the load like everyone else.
+        sim.Pid = -1;
+        if (likeHardware && posix_spawn(&sim.Pid, simPath.c_str(), &files, nullptr, argv.data(), environ) != 0)
+            sim.Pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     ::close(output[1]);
     pollfd waiting{output[0], POLLIN, 0};
@@ -182,8 +201,12 @@ struct Query {
 };
 
 // Known answers sent while every core is busy: how many go missing or come back under another command.
+bool RunsLikeHardware(pid_t pid) {
+    return pid > 0 && ::sched_getscheduler(pid) == SCHED_FIFO;
+}
+
 bool RunBusy(const std::string& simPath, int exchanges) {
-    const Sim sim = StartSim(simPath, "smart");
+    const Sim sim = StartSim(simPath, "smart", true);
     kelvane::UpsLink link(kelvane::serial::SystemLineOpener());
     if (sim.Device.empty() || !link.OpenPort(sim.Device) || !link.CheckSmartMode() || !link.Identify()) {
         std::fprintf(stderr, "bench_poll: the busy run's unit did not connect\n");
@@ -218,8 +241,9 @@ bool RunBusy(const std::string& simPath, int exchanges) {
     StopSim(sim);
 
     std::printf(
-        "busy machine: %zu busy-loop processes beside kelvane-sim --unit smart, %d exchanges in %.1f s\n",
-        busy.size(), exchanges, seconds);
+        "busy machine: %zu busy-loop processes beside kelvane-sim --unit smart (%s), %d exchanges in %.1f s\n",
+        busy.size(), RunsLikeHardware(sim.Pid) ? "at real-time priority, as hardware" : "at normal priority",
+        exchanges, seconds);
     for (int early : {1, 0}) {
         const double per = sent[early] > 0 ? 10000.0 / sent[early] : 0;
         std::printf("  %-13s %d exchanges: lost %d, mispaired %d (per 10,000: lost %.1f, mispaired %.1f)\n",

@@ -14,6 +14,9 @@ enum ExitStatus : int {
     // Stopped by a signal at a step boundary: 128 + its number (130 SIGINT, 143 SIGTERM); 141 when the
     // output was closed (a pipe whose reader went away), as a shell reports SIGPIPE.
     kExitSignalBase = 128,
+    // The output was closed (a pipe whose reader went away): 128 + 13, as a shell reports SIGPIPE, a
+    // number Windows does not define.
+    kExitOutputClosed = 141,
 };
 
 }  // namespace kelvane::cli

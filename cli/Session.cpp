@@ -1,6 +1,5 @@
 #include "cli/Session.h"
 
-#include <csignal>
 #include <ostream>
 
 #include "cli/ExitStatus.h"
@@ -59,7 +58,7 @@ int Session::EndStopped() {
 }
 
 int Session::StoppedStatus() const {
-    return kExitSignalBase + (SignalSeen != 0 ? SignalSeen : SIGPIPE);
+    return SignalSeen != 0 ? kExitSignalBase + SignalSeen : kExitOutputClosed;
 }
 
 int Session::Finish() {
