@@ -33,7 +33,7 @@ class FuzzedUnitLine final : public SerialLine {
         if (written_ >= budget_) return false;
         ++written_;
         std::string answer = unit_.OnByte(byte);
-        switch (input_.ConsumeIntegralInRange<int>(0, 15)) {
+        switch (input_.ConsumeIntegralInRange<int>(0, 63)) {
             case 1:
                 answer.clear();
                 spoiled_ = true;
@@ -57,11 +57,16 @@ class FuzzedUnitLine final : public SerialLine {
             default:
                 break;
         }
+        // Whatever came before is in; the new answer is still on its way and survives a purge.
+        arrived_ = pending_.size();
         pending_.insert(pending_.end(), answer.begin(), answer.end());
         return true;
     }
 
-    void PurgeInput() override { pending_.clear(); }
+    void PurgeInput() override {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(arrived_));
+        arrived_ = 0;
+    }
 
     ReadResult Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) override {
         if (written_ >= budget_) return {0, ReadEnd::Failed};
@@ -73,11 +78,13 @@ class FuzzedUnitLine final : public SerialLine {
             if (c == '\0') continue;  // the line drops received zero bytes
             buf[result.Count++] = static_cast<uint8_t>(c);
             if (stopAtLineEnd && lastWasCr && c == '\n') {
+                arrived_ = pending_.size();
                 result.End = ReadEnd::LineEnd;
                 return result;
             }
             lastWasCr = c == '\r';
         }
+        arrived_ = pending_.size();
         result.End = result.Count == k ? ReadEnd::Count : (result.Count > 0 ? ReadEnd::Interval : ReadEnd::Total);
         return result;
     }
@@ -97,6 +104,7 @@ class FuzzedUnitLine final : public SerialLine {
     std::size_t written_ = 0;
     bool spoiled_ = false;
     std::deque<char> pending_;
+    std::size_t arrived_ = 0;  // bytes at the front of pending_ that a purge discards
 };
 
 class NoSleep final : public Sleeper {

@@ -2,8 +2,9 @@
 // input may spoil. Every run ends with a documented status; a usage error prints nothing on the standard
 // output; whatever is printed is plain ASCII, one JSON object a line (or the help text).
 //
-// Files a command writes land in a scratch folder of its own that is emptied after every run: arguments
-// that hold a "/" are left out, so no input can name a path outside it.
+// Files a command writes land in a scratch folder, the working folder while the command runs, emptied
+// after every run: arguments that hold a "/" are left out, so no input can name a path outside it.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,7 +25,6 @@ std::filesystem::path ScratchFolder() {
     static const std::filesystem::path folder = [] {
         char name[] = "/tmp/kelvane-fuzz-cli-XXXXXX";
         Require(mkdtemp(name) != nullptr);
-        Require(chdir(name) == 0);
         static std::string made = name;
         std::atexit([] { rmdir(made.c_str()); });
         return std::filesystem::path(name);
@@ -69,12 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::ostringstream out;
     std::ostringstream err;
+    // Only the command runs in the scratch folder; the fuzzer's own corpus and artifact paths are
+    // relative to where it was started.
+    const int home = open(".", O_RDONLY | O_DIRECTORY);
+    Require(home >= 0 && chdir(folder.c_str()) == 0);
     const int status = cli::RunCli(args, out, err, environment);
+    Require(fchdir(home) == 0 && close(home) == 0);
     Require(status >= 0 && status <= 6);
     if (status == 1) Require(out.str().empty() && !err.str().empty());
-    bool help = false;
-    for (const std::string& arg : args) help = help || arg == "--help";
-    CheckOutput(out.str(), help && status == 0);
+    CheckOutput(out.str(), status == 0 && out.str().rfind("Usage: kelvane-cli", 0) == 0);
 
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {

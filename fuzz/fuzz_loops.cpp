@@ -2,6 +2,7 @@
 // loop must end, within its step limit, by a rule it names, and must not send a byte when it refuses.
 // Against a unit that answered everything as sent, a reached target is really the unit's value and the
 // EEPROM image is the unit's own.
+#include <algorithm>
 #include <string>
 
 #include "fuzz/FuzzedUnit.h"
@@ -36,16 +37,21 @@ void CheckEnd(const LoopResult& result, int limit, bool stopAsked, std::size_t s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
+    // The first byte tells how much of the rest is the plan (unit, loops, targets, stops); what follows
+    // the plan spoils the answers. Kept apart, a change to one does not shift the other.
+    if (size == 0) return 0;
+    const std::size_t planSize = std::min<std::size_t>(size - 1, 2u * data[0]);
+    FuzzedDataProvider input(data + 1, planSize);
+    FuzzedDataProvider noise(data + 1 + planSize, size - 1 - planSize);
     const std::unique_ptr<sim::SimUnit> unit = fuzz::PickUnit(input);
-    const int muteAfter = input.ConsumeIntegralInRange<int>(-1, 4000);
+    const int muteAfter = input.ConsumeBool() ? input.ConsumeIntegralInRange<int>(0, 4000) : -1;
     unit->SetMuteAfter(muteAfter);
     unit->SetJumpAt(input.ConsumeIntegralInRange<int>(0, 40));
     fuzz::NoSleep sleeper;
     fuzz::FuzzedUnitLine* line = nullptr;
     UpsLink link(
         [&](const std::string&, std::string*) {
-            auto opened = std::make_unique<fuzz::FuzzedUnitLine>(*unit, input, 6000);
+            auto opened = std::make_unique<fuzz::FuzzedUnitLine>(*unit, noise, 6000);
             line = opened.get();
             return opened;
         },
