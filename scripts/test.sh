@@ -11,15 +11,13 @@ ctest --test-dir "${KELVANE_BUILD_DIR:-$here/build}" --output-on-failure --paral
 
 # The same suite under the sanitizers, in a build folder of its own, with clang (no benchmarks; unoptimised
 # with line tables only, which halves the build and still names file and line in every report). Any report
-# fails the test that caused it; leaks are reported at exit. The suppressions name only faults inside the
-# system's libraries, each with its reason.
+# fails the test that caused it; leaks are reported at exit. Nothing is suppressed: the system's libraries
+# (Qt, fontconfig) report nothing in this suite today.
 asan_build="$here/build-asan"
 CC=clang CXX=clang++ KELVANE_BUILD_TYPE=Debug KELVANE_BUILD_DIR="$asan_build" "$here/scripts/build.sh" \
     -DKELVANE_TESTS=ON -DKELVANE_BENCH=OFF -DKELVANE_WERROR=OFF -DKELVANE_SANITIZE=address,undefined \
     -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0" \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)"
 if [ -f "$here/fuzz/CMakeLists.txt" ]; then
     fuzz_build="$here/build-fuzz"
