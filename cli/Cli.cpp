@@ -154,9 +154,10 @@ Exit status:
      error, then the system's reason on the next line
   3  the smart-mode check fails: "Could not establish connection to UPS."
   4  identification failed, or the unit stopped answering during a command (a poll cycle whose
-     smart-mode check fails); no "R" is sent then
-  5  a programming-mode loop ended without reaching its target ("ended" tells how), or the unit has
-     nothing the command could act on (nothing is sent then but "R")
+     smart-mode check fails, a loop or re-read left without an answer); no "R" is sent then
+  5  a programming-mode change ended without reaching its target ("ended" tells how; a model code
+     out of reach is stepped back first), an EEPROM dump with gaps, or the unit takes no such
+     change (the window would not offer it; nothing is sent then but "R")
   6  a file could not be written (the reason goes to standard error); an existing file is left as
      it was
 )";

@@ -16,6 +16,7 @@
 #include "cli/Json.h"
 #include "cli/Session.h"
 #include "files/FileWriter.h"
+#include "ups/Capabilities.h"
 #include "ups/Drivers.h"
 
 namespace kelvane::cli {
@@ -124,35 +125,68 @@ std::string_view Explanation(LoopEnd end) {
     return "";
 }
 
-// Prints the result, closes the connection with "R" and gives the status: 5 unless the target was met.
-// `refusal` says why the unit has nothing the loop could act on.
+// A loop that ended for want of an answer: a unit that no longer answers the smart-mode check has
+// fallen silent, and ends the command as a lost link does, whatever the command; one that still answers
+// gave something the loop could not use.
+bool FellSilent(Session& session, LoopEnd end) {
+    return end == LoopEnd::NoAnswer && !session.Link.CheckSmartMode();
+}
+
+// Adds "before", "after", "ended" and "steps", prints the result, closes the connection with "R" and
+// gives the status: 5 unless the target was met, 4 when the unit fell silent. `refusal` says why the
+// unit has nothing the loop could act on.
 int FinishLoop(Session& session, JsonObject& json, const LoopResult& result, const std::string& what,
-               const std::string& refusal = {}) {
-    json.AddText("ended", LoopEndName(result.Ended)).AddInteger("steps", result.Steps);
+               const std::string& refusal = {}, const std::string& missed = {}) {
+    json.AddText("before", result.Ended == LoopEnd::Refused ? result.Value : result.Before)
+        .AddText("after", result.Value)
+        .AddText("ended", LoopEndName(result.Ended))
+        .AddInteger("steps", result.Steps);
     session.Out << json.Str() << "\n" << std::flush;
-    if (session.Link.LinkFailed()) return session.LinkLost("during " + what);
+    if (session.Link.LinkFailed() || FellSilent(session, result.Ended)) {
+        return session.LinkLost("during " + what);
+    }
     const int status = session.Finish();
     if (result.Ended == LoopEnd::Reached) return status;
-    session.Err << what << ": "
-                << (result.Ended == LoopEnd::Refused && !refusal.empty()
-                        ? refusal + "; nothing was sent"
-                        : std::string(Explanation(result.Ended)))
-                << " (" << LoopEndName(result.Ended) << ").\n";
+    std::string why = std::string(Explanation(result.Ended));
+    if (result.Ended == LoopEnd::Refused && !refusal.empty()) why = refusal + "; nothing was sent";
+    if (result.Ended == LoopEnd::Missed && !missed.empty()) why = missed;
+    session.Err << what << ": " << why << " (" << LoopEndName(result.Ended) << ").\n";
     return kExitNotReached;
 }
 
-// The unit has nothing this command could act on: nothing is sent but the closing "R".
-int NotForThisUnit(Session& session, const std::string& why) {
-    session.Err << why << "; nothing was sent.\n";
+// The unit takes no such change (the window would not offer it): nothing is sent but the closing "R".
+// Returns -1 when the change may go ahead.
+int RefuseUnless(Session& session, Change change, const std::string& what, std::string_view member,
+                 std::string_view before) {
+    const ChangeVerdict verdict = CheckChange(session.Link, change);
+    if (verdict.Allowed) return -1;
+    JsonObject json;
+    if (!member.empty()) json.AddText(member, before);
+    json.AddText("before", before)
+        .AddText("after", before)
+        .AddText("ended", "refused")
+        .AddInteger("steps", 0);
+    session.Out << json.Str() << "\n" << std::flush;
+    session.Err << what << ": " << verdict.Reason << "; nothing was sent (refused).\n";
     const int status = session.Finish();
     return status == kExitSuccess ? kExitNotReached : status;
 }
 
-// A command of one exchange sequence whose re-read came back empty: the unit stopped answering.
-int FinishOrLost(Session& session, const JsonObject& json, bool answered, const std::string& what) {
+// A command of one exchange sequence. `answered` is false when the unit's re-read came back empty: it
+// stopped answering. `held` is false when it answered but does not hold what was written.
+int FinishChange(Session& session, JsonObject& json, std::string_view before, std::string_view after,
+                 bool answered, bool held, const std::string& what) {
+    const LoopEnd end = !answered ? LoopEnd::NoAnswer : held ? LoopEnd::Reached : LoopEnd::Missed;
+    json.AddText("before", before)
+        .AddText("after", after)
+        .AddText("ended", LoopEndName(end))
+        .AddInteger("steps", 1);
     session.Out << json.Str() << "\n" << std::flush;
     if (!answered || session.Link.LinkFailed()) return session.LinkLost("during " + what);
-    return session.Finish();
+    const int status = session.Finish();
+    if (held) return status;
+    session.Err << what << ": the unit answers \"" << after << "\", not what was written (missed).\n";
+    return kExitNotReached;
 }
 
 // --- Commands -------------------------------------------------------------------------------------------
@@ -169,12 +203,17 @@ int Const(Session& session) {
                           "\"" + session.Line.Arguments[1] + "\" is not one or two hexadecimal digits");
     }
     if (const int status = session.Connect(); status != kExitSuccess) return status;
+    const std::string what = "const " + std::string(constant->Name);
+    const std::string before(ConstantText(session.Link, constant->Which));
+    if (const int refused = RefuseUnless(session, ChangeOf(constant->Which), what, constant->Member, before);
+        refused >= 0) {
+        return refused;
+    }
 
     const LoopResult result = DriveConstant(session.Link, constant->Which, *target);
     JsonObject json;
     json.AddText(constant->Member, result.Value);
-    return FinishLoop(session, json, result, "const " + std::string(constant->Name),
-                      "this unit keeps no constant " + std::string(constant->Command));
+    return FinishLoop(session, json, result, what);
 }
 
 int Model(Session& session) {
@@ -186,11 +225,18 @@ int Model(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
     const bool secondGen = link.Family == FamilySmart2ndGen;
+    const std::string before = secondGen ? link.ModelCode2ndText.Str() : link.ModelCodeText.Str();
+    if (const int refused = RefuseUnless(session, Change::ModelCode, "model",
+                                         secondGen ? "ModelCode2ndText" : "ModelCodeText", before);
+        refused >= 0) {
+        return refused;
+    }
     const LoopResult result = secondGen ? DriveModelCode2nd(link, *target) : DriveModelCode(link, *target);
-    // The model decides the name, the rating and the flags; read them as they now are. After a refusal
-    // nothing changed, and the unit (not identified) is not to be sent anything but the closing "R".
-    if (result.Ended != LoopEnd::Refused) {
+    // The model decides the name, the rating and the flags; read them as they now are.
+    bool nameAnswered = true;
+    if (result.Ended != LoopEnd::NoAnswer && !link.LinkFailed()) {
         link.ReadModel();
+        nameAnswered = !link.ModelNameText.Empty();
         link.ReadFirmware();
     }
 
@@ -200,17 +246,36 @@ int Model(Session& session) {
         .AddFloat("RatedPower", link.RatedPower)
         .AddText("FirmwareText", link.FirmwareText.View());
     if (link.ThirdGen) json.AddText("SkuCodeText", link.SkuCodeText.View());
-    return FinishLoop(session, json, result, "model", "the unit was not identified");
+    if (!nameAnswered) {
+        // The code may have moved, but what the unit now is cannot be told: not a success.
+        json.AddText("before", result.Before)
+            .AddText("after", result.Value)
+            .AddText("ended", LoopEndName(LoopEnd::NoAnswer))
+            .AddInteger("steps", result.Steps);
+        session.Out << json.Str() << "\n" << std::flush;
+        return session.LinkLost("reading the model name after the model code");
+    }
+    std::string missed;
+    if (result.Ended == LoopEnd::Missed) {
+        missed = result.SteppedBack ? "the unit cannot take model code " + result.Target +
+                                          "; it was left at " + result.Before + ", as it was"
+                                    : "the unit stopped at " + result.Value + ", not at " + result.Target +
+                                          ", and could not be stepped back to " + result.Before;
+    }
+    return FinishLoop(session, json, result, "model", {}, missed);
 }
 
 int Calibrate(Session& session) {
     const std::string& kind = session.Line.Arguments[0];
     const std::string& reference = session.Line.Arguments[1];
     Calibration which = Calibration::InputVoltage;
+    Change change = Change::CalibrateInput;
     if (kind == "load") {
         which = Calibration::Load;
+        change = Change::CalibrateLoad;
     } else if (kind == "battery") {
         which = Calibration::Battery2nd;
+        change = Change::CalibrateBattery;
     } else if (kind != "input") {
         return UsageError(session, "unknown calibration \"" + kind + "\" (one of input load battery)");
     }
@@ -219,6 +284,15 @@ int Calibrate(Session& session) {
     }
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
+    const std::string what = "calibrate " + kind;
+    const std::string_view member = which == Calibration::Load         ? "LoadPercentText"
+                                    : which == Calibration::Battery2nd ? "BatteryVoltageText"
+                                                                       : "InputVoltageText";
+    const std::string reading = which == Calibration::Load         ? link.LoadPercentText.Str()
+                                : which == Calibration::Battery2nd ? link.BatteryVoltageText.Str()
+                                                                   : link.InputVoltageText.Str();
+    if (const int refused = RefuseUnless(session, change, what, member, reading); refused >= 0)
+        return refused;
 
     const LoopResult result = DriveCalibration(link, which, reference);
     JsonObject json;
@@ -240,12 +314,19 @@ int Calibrate(Session& session) {
             break;
     }
     std::string refusal = "this unit has no " + kind + " calibration";
-    if (which == Calibration::Load && (link.Family == FamilySmart || link.Family == FamilySmart2ndGen) &&
-        !(link.WattsPerPercent > 0.0f)) {
+    if (which == Calibration::Load && !(link.WattsPerPercent > 0.0f)) {
         refusal = "the unit's model name \"" + link.ModelNameText.Str() +
                   "\" gives no rated power, so its load in watts cannot be read";
     }
-    return FinishLoop(session, json, result, "calibrate " + kind, refusal);
+    const std::string missed =
+        "the reading jumped to " + result.Value + "; the calibration stopped short of " + reference;
+    return FinishLoop(session, json, result, what, refusal, missed);
+}
+
+// The settings of the "Voltage" group; the rest sit on the "Settings" page.
+bool IsVoltageSetting(Setting setting) {
+    return setting == Setting::LowTransferVoltage || setting == Setting::UpTransferVoltage ||
+           setting == Setting::NominalOutputVoltage;
 }
 
 int Cycle(Session& session) {
@@ -256,8 +337,13 @@ int Cycle(Session& session) {
     }
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
+    const std::string what = "cycle " + std::string(setting->Name);
+    const std::string before(SettingText(link, setting->Which));
     // On a Back-PRO the same letters select calibrated readings, which "-" would move.
-    if (!HasStoredSettings(link)) return NotForThisUnit(session, "This unit keeps no stored settings");
+    const Change change =
+        IsVoltageSetting(setting->Which) ? Change::CycleVoltageSetting : Change::CycleSetting;
+    if (const int refused = RefuseUnless(session, change, what, setting->Member, before); refused >= 0)
+        return refused;
 
     const std::string value = CycleSetting(link, setting->Which);
     // The re-read's own answer tells whether the unit answered: a decoded setting (alarm delay,
@@ -265,7 +351,14 @@ int Cycle(Session& session) {
     const bool answered = !link.ReplyText().empty();
     JsonObject json;
     json.AddText(setting->Member, value);
-    return FinishOrLost(session, json, answered, "cycle " + std::string(setting->Name));
+    // A cycle moves one place through the unit's list: whatever it answers is what was asked for.
+    return FinishChange(session, json, before, value, answered, true, what);
+}
+
+// A text as the unit keeps it: the write pads with spaces.
+std::string_view Unpadded(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
 }
 
 int Write(Session& session) {
@@ -283,15 +376,33 @@ int Write(Session& session) {
     if (text.size() > field->Width) return tooLong(field->Width);
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
+    const std::string what = "write " + std::string(field->Name);
 
-    const int16_t family = link.Family;
-    bool applies = family != FamilyUnidentified;
-    // "c" is the capacitor load on a Back-PRO, and "-" after "b" steps the model code wherever the code
-    // has no Ctrl-B of its own.
-    if (field->Which == TextField::Id) applies = applies && family != FamilyBackPro;
-    if (field->Which == TextField::Sku) applies = applies && link.ThirdGen && link.ModelCodeViaCtrlB;
-    if (!applies)
-        return NotForThisUnit(session, "This unit has no " + std::string(field->Name) + " to write");
+    struct Target {
+        Change Gate;
+        std::string_view Member;
+        std::string Before;
+    };
+    const Target target = [&]() -> Target {
+        switch (field->Which) {
+            case TextField::Serial:
+                return {Change::WriteSerial, "SerialNumberText", link.SerialNumberText.Str()};
+            case TextField::ManufactureDate:
+                return {Change::WriteManufactureDate, "ManufactureDateText", link.ManufactureDateText.Str()};
+            case TextField::ReplaceDate:
+                return {Change::WriteReplaceDate, "BatteryReplaceDateText",
+                        link.BatteryReplaceDateText.Str()};
+            case TextField::Id:
+                return {Change::WriteUpsId, "UpsIdText", link.UpsIdText.Str()};
+            case TextField::Sku:
+                break;
+        }
+        return {Change::WriteSku, "SkuCodeText", link.SkuCodeText.Str()};
+    }();
+    if (const int refused = RefuseUnless(session, target.Gate, what, target.Member, target.Before);
+        refused >= 0) {
+        return refused;
+    }
     if (field->Which == TextField::Serial && text.size() > link.SerialNumberWidth()) {
         session.Finish();
         return tooLong(link.SerialNumberWidth());
@@ -323,7 +434,8 @@ int Write(Session& session) {
     }
     // The SKU code of a revision that begins with "." is empty; the revision shows the unit answered.
     const bool answered = field->Which == TextField::Sku ? !link.FirmwareText.Empty() : !reread.empty();
-    return FinishOrLost(session, json, answered, "write " + std::string(field->Name));
+    const bool held = Unpadded(reread) == Unpadded(text);
+    return FinishChange(session, json, target.Before, reread, answered, held, what);
 }
 
 // Why the dump could not be saved at the target, known before the unit is asked; empty when it can be:
@@ -359,9 +471,14 @@ int Eeprom(Session& session) {
     const LoopResult result = ReadEeprom(link, 0);
     JsonObject json;
     json.AddText("out", out->second);
-    const int status = FinishLoop(session, json, result, "eeprom",
-                                  "on this SC unit \"#\" selects a calibration constant, which an EEPROM "
-                                  "read would step 255 times");
+    const std::string refusal = link.Family == FamilyUnidentified
+                                    ? "the unit was not identified"
+                                    : "on this SC unit \"#\" selects a calibration constant, which an "
+                                      "EEPROM read would step 255 times";
+    const std::string gaps = std::to_string(255 - result.Steps) +
+                             " of the 255 answers were no byte, so the dump would not be the unit's; it "
+                             "was not written";
+    const int status = FinishLoop(session, json, result, "eeprom", refusal, gaps);
     if (status != kExitSuccess) return status;
     const std::string_view image(reinterpret_cast<const char*>(link.EepromImage.data()), 256);
     if (const FileWriteResult written = WriteFileWhole(out->second, image); !written.Written) {
@@ -371,12 +488,30 @@ int Eeprom(Session& session) {
     return kExitSuccess;
 }
 
+// The ten settings a factory reset re-reads, in the order it reads them, as one text for "before" and
+// "after".
+std::string TenSettings(const UpsLink& link) {
+    std::string joined;
+    for (std::string_view text :
+         {link.LowTransferVoltageText.View(), link.UpTransferVoltageText.View(),
+          link.NominalOutputVoltageText.View(), link.SelfTestIntervalText.View(),
+          link.ShutdownDelayText.View(), link.WakeupDelayText.View(), link.AlarmDelayText.View(),
+          link.ReturnThresholdText.View(), link.SensitivityText.View(), link.LowBatteryWarningText.View()}) {
+        joined += (joined.empty() ? "" : "|") + std::string(text);
+    }
+    return joined;
+}
+
 int ResetDefaults(Session& session) {
     if (const int status = session.Connect(); status != kExitSuccess) return status;
     UpsLink& link = session.Link;
-    if (!HasStoredSettings(link)) return NotForThisUnit(session, "This unit keeps no stored settings");
+    const std::string before = TenSettings(link);
+    if (const int refused = RefuseUnless(session, Change::ResetDefaults, "reset-defaults", {}, before);
+        refused >= 0) {
+        return refused;
+    }
 
-    link.ResetToDefaults();
+    const int unanswered = link.ResetToDefaults();
     JsonObject json;
     json.AddText("LowTransferVoltageText", link.LowTransferVoltageText.View())
         .AddText("UpTransferVoltageText", link.UpTransferVoltageText.View())
@@ -388,7 +523,8 @@ int ResetDefaults(Session& session) {
         .AddText("ReturnThresholdText", link.ReturnThresholdText.View())
         .AddText("SensitivityText", link.SensitivityText.View())
         .AddText("LowBatteryWarningText", link.LowBatteryWarningText.View());
-    return FinishOrLost(session, json, !link.LowTransferVoltageText.Empty(), "reset-defaults");
+    // Any re-read without an answer: what the unit now holds is not known.
+    return FinishChange(session, json, before, TenSettings(link), unanswered == 0, true, "reset-defaults");
 }
 
 }  // namespace
@@ -425,15 +561,16 @@ const std::vector<ProgrammingCommand>& ProgrammingCommands() {
 }
 
 std::string_view ProgrammingOutputHelp() {
-    return R"(  const, model, calibrate, eeprom
+    return R"(  const, model, calibrate, cycle, write, reset-defaults
             the value's member ("Const0Text", "ModelCodeText" with "ModelNameText", "RatedPower"
-            and "FirmwareText", "InputVoltageText" and "InputVoltageValue", ...), then "ended" and
-            "steps": how the loop ended ("reached"; "missed": the value settled elsewhere, the
-            model code turned back past the target or a calibrated reading jumped; "no-answer";
-            "stopped"; "limit": the step limit; "refused") and the steps it sent.
-  cycle, write, reset-defaults
-            the setting's or text's member as read back ("SelfTestIntervalText", "SerialNumberText",
-            the ten settings for reset-defaults).
+            and "FirmwareText", "InputVoltageValue", "SelfTestIntervalText", "SerialNumberText",
+            the ten settings for reset-defaults, ...), then "before" and "after": the value when
+            the command began and when it ended (reset-defaults: the ten settings joined by "|"),
+            "ended" and "steps": how it ended ("reached"; "missed": the unit settled elsewhere, the
+            model code cannot be reached and was stepped back, a calibrated reading jumped, a
+            written text did not hold; "no-answer"; "stopped"; "limit": the step limit; "refused":
+            the unit takes no such change, as the window would not offer it) and the steps sent.
+  eeprom    "out", "ended" and "steps" (the answers that were bytes; 255 for a whole dump).
 )";
 }
 

@@ -28,6 +28,7 @@
 #include "ups/UpsLink.h"
 #include "worker/Dispatcher.h"
 #include "worker/DisplayRefresh.h"
+#include "worker/LinkLost.h"
 
 namespace kelvane {
 
@@ -209,6 +210,14 @@ void TForm1::ComboBox1Change() {
     Reconnect->setEnabled(false);
 
     StartClick();
+    if (IdentifyFailed) {
+        // A worker would only run the set-up again every cycle while the chooser stays locked: a unit
+        // that cannot be identified is a connection that failed.
+        ShowLinkLost(*ControlsByName, Commands);
+        StatusBar1->SetPanelText(0, MsgNotIdentified);
+        StatusBar1->repaint();
+        return;
+    }
     StartPoller();
 }
 
@@ -223,7 +232,8 @@ void TForm1::StartClick() {
         if (auto* graph = qobject_cast<KPerformanceGraph*>(controls.Find(chart))) graph->DrawGrid();
     }
 
-    if (Ups->Identify()) {
+    IdentifyFailed = !Ups->Identify();
+    if (!IdentifyFailed) {
         if (Ups->AprogMode) {
             StatusBar1->SetPanelText(0, MsgMonitorOnly);
             StatusBar1->repaint();

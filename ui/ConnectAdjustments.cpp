@@ -114,7 +114,8 @@ std::optional<std::string> NextModelCode2nd(std::string_view code) {
 
 void TForm1::SelfTestSwitchOff(bool& intervalChanged) {
     intervalChanged = false;
-    if (!SelfTestON1->isChecked() || Ups->Family == FamilyBackPro) return;
+    // A monitor-only unit is only watched: none of the connect-time switches may change it.
+    if (!SelfTestON1->isChecked() || Ups->Family == FamilyBackPro || Ups->AprogMode) return;
 
     // Bounded: the cycle ends on "OFF", on silence, when a value comes round again (a unit whose list
     // has no "OFF", or that answers "NA") and after a fixed number of steps.
@@ -142,7 +143,8 @@ void TForm1::SelfTestSwitchOff(bool& intervalChanged) {
 }
 
 void TForm1::HexCodeDetection(bool intervalChanged) {
-    if (!HexCodeON->isChecked() || Ups->Family == FamilyUnidentified) return;
+    // Reading the code steps it up and back down on most families: not on a monitor-only unit.
+    if (!HexCodeON->isChecked() || Ups->Family == FamilyUnidentified || Ups->AprogMode) return;
     if (Ups->Family != FamilySmart2ndGen) {
         Ups->ReadModelCode();
         ControlsByName->SetText("ModelConst", Ups->ModelCodeText);
@@ -168,6 +170,7 @@ void TForm1::HexCodeDetection(bool intervalChanged) {
 }
 
 void TForm1::BatteryConstantFix() {
+    if (Ups->AprogMode) return;
     const std::string value = HexDigits(BatteryConstantFor(BatteryConstantInputsOf(*Ups)));
     std::snprintf(ConstBuffer.data(), ConstBuffer.size(), "%s", value.c_str());
     ControlsByName->SetText("Const0", ConstBuffer.data());

@@ -5,6 +5,7 @@
 
 #include "ui/QtWindowControls.h"
 #include "ups/AnswerConversions.h"
+#include "ups/Capabilities.h"
 #include "ups/UpsLink.h"
 
 namespace kelvane {
@@ -228,6 +229,8 @@ void SmartBlock(const UpsLink& ups, QtWindowControls& controls) {
         // The third generation splits its firmware text: the SKU code has a field of its own and the rest
         // stands in that field's caption.
         Apply(controls, {{Act::Hide, {"Firmware"}}, {Act::Show, {"Label5", "SU36G"}}});
+        // Where the model code has no Ctrl-B of its own, the write would step the model code.
+        controls.SetEnabled("SU36G", UnitKeeps(ups, Change::WriteSku).Allowed);
         Apply(ups, controls,
               {{"SU36G", TextOf<&UpsLink::SkuCodeText>}, {"SU36GLabel", TextOf<&UpsLink::FirmwareText>}});
     }
@@ -392,10 +395,6 @@ void Smart2ndGenBlock(const UpsLink& ups, QtWindowControls& controls) {
           });
 }
 
-bool Answered(std::string_view constant) {
-    return constant != "NA";
-}
-
 }  // namespace
 
 void ApplyStartingState(QtWindowControls& controls) {
@@ -441,23 +440,21 @@ void ApplyModelFlagExtras(const UpsLink& ups, QtWindowControls& controls) {
     }
     if (ups.SmallModel || ups.ThirdGen || ups.SurtModel) {
         controls.SetTabVisible("TabSheet8", true);
-        if (ups.ThirdGen) {
-            if (Answered(ups.ConstDollarText) && !ups.SurtModel) {
-                controls.SetVisible("Const_4", true);
-                controls.SetText("Const_4", ups.ConstDollarText);
-            }
-            if (Answered(ups.ConstPercentText)) {
-                controls.SetVisible("Const_5", true);
-                controls.SetText("Const_5", ups.ConstPercentText);
-                if (Answered(ups.ConstCtrlDText)) {
-                    controls.SetVisible("ConstCTRLD", true);
-                    controls.SetText("ConstCTRLD", ups.ConstCtrlDText);
-                }
-            }
-            if (!ups.SurtModel && Answered(ups.ConstCaretText)) {
-                controls.SetVisible("Const_6", true);
-                controls.SetText("Const_6", ups.ConstCaretText);
-            }
+        // The same table kelvane-cli refuses by, so the two offer the same constants.
+        const struct {
+            Change Which;
+            std::string_view Field;
+            std::string_view Text;
+        } extras[] = {
+            {Change::ConstDollar, "Const_4", ups.ConstDollarText},
+            {Change::ConstPercent, "Const_5", ups.ConstPercentText},
+            {Change::ConstCtrlD, "ConstCTRLD", ups.ConstCtrlDText},
+            {Change::ConstCaret, "Const_6", ups.ConstCaretText},
+        };
+        for (const auto& extra : extras) {
+            if (!UnitKeeps(ups, extra.Which).Allowed) continue;
+            controls.SetVisible(extra.Field, true);
+            controls.SetText(extra.Field, extra.Text);
         }
     }
     if (ups.SurtModel) {

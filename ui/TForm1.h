@@ -74,6 +74,7 @@ class TForm1 : public QMainWindow {
     const QString MsgNoConnection = QStringLiteral("Could not establish connection to UPS.");
     const QString MsgCloseFailed = QStringLiteral("Unable to Close COM Port");
     const QString MsgMonitorOnly = QStringLiteral("Option Slot NOT Empty! Monitor Mode ONLY!");
+    const QString MsgNotIdentified = QStringLiteral("The unit answers, but could not be identified as a UPS.");
     // Target text of a calibration or constant command: at most five characters and a terminating zero.
     std::array<char, 6> ConstBuffer{};
     std::unique_ptr<OptionsStore> Registry;
@@ -209,6 +210,8 @@ class TForm1 : public QMainWindow {
     void BatteryConstantFix();
     // Set while the set-up runs again from within the self-test switch-off.
     bool InnerSetUpRunning = false;
+    // Set by StartClick when the unit answered smart mode but identification failed.
+    bool IdentifyFailed = false;
     // The model code the hex-code detection queued a change to; empty when it queued none.
     std::string QueuedModelCode;
 

@@ -67,6 +67,13 @@ LoopResult RunSteps(const Stepper& stepper, const LoopHooks& hooks) {
     return result;
 }
 
+LoopResult StoppedWith(std::string value) {
+    LoopResult result;
+    result.Ended = LoopEnd::Stopped;
+    result.Value = std::move(value);
+    return result;
+}
+
 LoopResult RefusedWith(std::string value = {}) {
     LoopResult result;
     result.Ended = LoopEnd::Refused;
@@ -180,25 +187,32 @@ bool HasStoredSettings(const UpsLink& link) {
            link.Family == FamilySmart2ndGen;
 }
 
-bool HasConstant(const UpsLink& link, Constant constant) {
+Change ChangeOf(Constant constant) {
     switch (constant) {
         case Constant::Zero:
-        case Constant::Five:
-        case Constant::Six:
-            return HasStoredSettings(link);
+            return Change::Const0;
         case Constant::Four:
-            // On the 2nd generation "4" is the step character of constant "0".
-            return link.Family == FamilySmart;
+            return Change::Const4;
+        case Constant::Five:
+            return Change::Const5;
+        case Constant::Six:
+            return Change::Const6;
         case Constant::Hash:
-            return link.ScModel;
+            return Change::ConstHash;
         case Constant::Dollar:
+            return Change::ConstDollar;
         case Constant::Percent:
-        case Constant::CtrlD:
-            return link.ThirdGen;
+            return Change::ConstPercent;
         case Constant::Caret:
-            return link.ThirdGen && !link.SurtModel;
+            return Change::ConstCaret;
+        case Constant::CtrlD:
+            return Change::ConstCtrlD;
     }
-    return false;
+    return Change::Const0;
+}
+
+bool HasConstant(const UpsLink& link, Constant constant) {
+    return UnitKeeps(link, ChangeOf(constant)).Allowed;
 }
 
 std::string_view ConstantText(const UpsLink& link, Constant constant) {
@@ -208,8 +222,8 @@ std::string_view ConstantText(const UpsLink& link, Constant constant) {
 LoopResult DriveConstant(UpsLink& link, Constant constant, std::string_view target, const LoopHooks& hooks) {
     const ConstantEntry entry = EntryOf(constant);
     const std::optional<std::string> code = HexTarget(target);
-    if (!code || !HasConstant(link, constant)) return RefusedWith((link.*entry.Text).Str());
-    if (StopAsked(hooks)) return {LoopEnd::Stopped, 0, (link.*entry.Text).Str()};
+    if (!code || !CheckChange(link, ChangeOf(constant)).Allowed) return RefusedWith((link.*entry.Text).Str());
+    if (StopAsked(hooks)) return StoppedWith((link.*entry.Text).Str());
 
     link.Exchange(entry.Select, 2);
     Stepper stepper;
@@ -218,52 +232,125 @@ LoopResult DriveConstant(UpsLink& link, Constant constant, std::string_view targ
     stepper.Value = [&] { return (link.*entry.Text).Str(); };
     stepper.Usable = IsHexCode;
     stepper.Completed = [](std::string_view) { return LoopEnd::Reached; };
-    return RunSteps(stepper, hooks);
+    const std::string before = (link.*entry.Text).Str();
+    LoopResult result = RunSteps(stepper, hooks);
+    result.Before = before;
+    result.Target = *code;
+    return result;
 }
 
 LoopResult DriveModelCode(UpsLink& link, std::string_view target, const LoopHooks& hooks) {
     const std::optional<std::string> code = HexTarget(target);
-    if (!code || !Identified(link)) return RefusedWith(link.ModelCodeText.Str());
-    if (StopAsked(hooks)) return {LoopEnd::Stopped, 0, link.ModelCodeText.Str()};
+    if (!code || !CheckChange(link, Change::ModelCode).Allowed) return RefusedWith(link.ModelCodeText.Str());
+    if (StopAsked(hooks)) return StoppedWith(link.ModelCodeText.Str());
 
     link.SteppedDown = false;
     link.SteppedUp = false;
+    const bool secondGen = link.Family == FamilySmart2ndGen;
+    // The selection answers the code itself on these two; elsewhere "b" answers the firmware, and the
+    // code is read first by stepping it up and back down.
     if (link.ModelCodeViaCtrlB) {
-        // The selection answers the code itself: the first step's direction is then taken from the
-        // code the unit has, not from whatever was read last.
         link.ModelCodeText = link.Exchange(kCtrlB, 2);
-    } else if (link.Family == FamilySmart2ndGen) {
-        // The first step's "did not move" check compares with this answer, not with a code read earlier.
+    } else if (secondGen) {
         link.ModelCodeText = link.Exchange('H', 2);
     } else {
-        // "b" answers the firmware, not the code; without a code read before, the first step would
-        // go up whatever the code, and a code above the target would end the loop at once.
-        if (!IsHexCode(link.ModelCodeText)) link.ReadModelCode();
+        link.ReadModelCode();
         link.Exchange('b', 8);
     }
 
-    Stepper stepper;
-    stepper.Limit = kModelCodeStepLimit;
-    stepper.Step = [&] { return link.StepModelCodeToward(*code); };
-    stepper.Value = [&] { return link.ModelCodeText.Str(); };
-    stepper.Usable = IsHexCode;
-    stepper.Completed = [&](std::string_view value) {
-        return HexTarget(value) == code ? LoopEnd::Reached : LoopEnd::Missed;
-    };
-    return RunSteps(stepper, hooks);
+    LoopResult result;
+    result.Target = *code;
+    result.Before = link.ModelCodeText.Str();
+    result.Value = result.Before;
+    if (!IsHexCode(result.Before)) {
+        result.Ended = LoopEnd::NoAnswer;
+        return result;
+    }
+    std::set<std::string> seen{result.Before};
+    for (;;) {
+        if (StopAsked(hooks)) {
+            result.Ended = LoopEnd::Stopped;
+            return result;
+        }
+        if (result.Steps >= kModelCodeStepLimit) {
+            result.Ended = LoopEnd::Limit;
+            return result;
+        }
+        ++result.Steps;
+        const bool done = link.StepModelCodeToward(*code);
+        result.Value = link.ModelCodeText.Str();
+        if (!IsHexCode(result.Value)) {
+            if (!done) Report(hooks, result.Steps, result.Value);
+            result.Ended = LoopEnd::NoAnswer;
+            return result;
+        }
+        if (HexTarget(result.Value) == code) {
+            result.Ended = LoopEnd::Reached;
+            return result;
+        }
+        // Turned back past the target, stood still, or came round: the unit has no such code.
+        if (done || !seen.insert(result.Value).second) break;
+        Report(hooks, result.Steps, result.Value);
+    }
+
+    result.Ended = LoopEnd::Missed;
+    result.SteppedBack = result.Value == result.Before;
+    if (result.SteppedBack) return result;
+    // Back to the code the unit had: the way it came is known to hold it.
+    for (int back = 0; back < kModelCodeStepLimit && link.ModelCodeText.View() != result.Before; ++back) {
+        if (StopAsked(hooks)) break;
+        if (link.Family == FamilyBackPro) link.Exchange('b', 8);
+        uint8_t step = 'H';
+        if (!secondGen) step = link.ModelCodeText.View() < std::string_view(result.Before) ? '+' : '-';
+        link.ModelCodeText = link.Exchange(step, 2);
+        if (!IsHexCode(link.ModelCodeText)) break;
+    }
+    result.Value = link.ModelCodeText.Str();
+    result.SteppedBack = result.Value == result.Before;
+    return result;
 }
 
 LoopResult DriveModelCode2nd(UpsLink& link, std::string_view target, const LoopHooks& hooks) {
     const std::optional<std::string> code = HexTarget(target);
-    if (!code || link.Family != FamilySmart2ndGen) return RefusedWith(link.ModelCode2ndText.Str());
+    if (!code || link.Family != FamilySmart2ndGen || !CheckChange(link, Change::ModelCode).Allowed) {
+        return RefusedWith(link.ModelCode2ndText.Str());
+    }
 
-    Stepper stepper;
-    stepper.Limit = kModelCodeStepLimit;
-    stepper.Step = [&] { return link.StepModelCode2ndToward(*code); };
-    stepper.Value = [&] { return link.ModelCode2ndText.Str(); };
-    stepper.Usable = IsHexCode;
-    stepper.Completed = [](std::string_view) { return LoopEnd::Reached; };
-    return RunSteps(stepper, hooks);
+    LoopResult result;
+    result.Target = *code;
+    result.Before = link.ModelCode2ndText.Str();
+    // Every "H" moves the code on round the list: the code the unit had comes back after one round.
+    std::set<std::string> seen;
+    if (IsHexCode(result.Before)) seen.insert(result.Before);
+    for (;;) {
+        if (StopAsked(hooks)) {
+            result.Ended = LoopEnd::Stopped;
+            break;
+        }
+        if (result.Steps >= kModelCodeStepLimit) {
+            result.Ended = LoopEnd::Limit;
+            break;
+        }
+        ++result.Steps;
+        const bool done = link.StepModelCode2ndToward(*code);
+        result.Value = link.ModelCode2ndText.Str();
+        if (done) {
+            result.Ended = IsHexCode(result.Value) ? LoopEnd::Reached : LoopEnd::NoAnswer;
+            break;
+        }
+        if (!IsHexCode(result.Value)) {
+            Report(hooks, result.Steps, result.Value);
+            result.Ended = LoopEnd::NoAnswer;
+            break;
+        }
+        if (!seen.insert(result.Value).second) {
+            result.Ended = LoopEnd::Missed;
+            result.SteppedBack = result.Value == result.Before;
+            break;
+        }
+        Report(hooks, result.Steps, result.Value);
+    }
+    return result;
 }
 
 bool IsDecimalReference(std::string_view text) {
@@ -321,12 +408,16 @@ LoopResult DriveCalibration(UpsLink& link, Calibration calibration, std::string_
             };
             break;
     }
-    if (StopAsked(hooks)) return {LoopEnd::Stopped, 0, stepper.Value()};
+    if (StopAsked(hooks)) return StoppedWith(stepper.Value());
     if (calibration != Calibration::Battery2nd) {
         link.SteppedDown = false;
         link.SteppedUp = false;
     }
-    return RunSteps(stepper, hooks);
+    const std::string before = stepper.Value();
+    LoopResult result = RunSteps(stepper, hooks);
+    result.Before = before;
+    result.Target = ref;
+    return result;
 }
 
 std::string CycleSetting(UpsLink& link, Setting setting) {
@@ -377,7 +468,7 @@ LoopResult ReadEeprom(UpsLink& link, std::size_t offset, const LoopHooks& hooks)
     // missing answer and stays in step; only this many in a row mean the unit has fallen silent.
     constexpr int kSilentAfter = 3;
     if (!Identified(link) || link.ScModel || offset > link.EepromImage.size() - kSize) return RefusedWith();
-    if (StopAsked(hooks)) return {LoopEnd::Stopped, 0, {}};
+    if (StopAsked(hooks)) return StoppedWith({});
 
     const uint8_t start = ParseHexByte(link.EepromBegin()).value_or(0);
     uint8_t byte = start;
@@ -402,13 +493,17 @@ LoopResult ReadEeprom(UpsLink& link, std::size_t offset, const LoopHooks& hooks)
             }
         } else {
             missingInARow = 0;
-            ++result.Steps;
-            byte = ParseHexByte(answer).value_or(byte);
+            const std::optional<uint8_t> answered = ParseHexByte(answer);
+            if (answered) {
+                ++result.Steps;
+                byte = *answered;
+            }
         }
         store(k);
         Report(hooks, k, answer);
     }
-    result.Ended = LoopEnd::Reached;
+    // A walk with gaps ("NA", or answers that went missing) holds repeated bytes where the gaps were.
+    result.Ended = result.Steps == static_cast<int>(kSize) - 1 ? LoopEnd::Reached : LoopEnd::Missed;
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "ups/Capabilities.h"
 #include "ups/UpsLink.h"
 
 namespace kelvane {
@@ -37,8 +38,11 @@ std::string_view LoopEndName(LoopEnd end);
 
 struct LoopResult {
     LoopEnd Ended = LoopEnd::Refused;
-    int Steps = 0;      // steps sent, the selection not counted; the EEPROM walk: "+" answered
+    int Steps = 0;      // steps sent, the selection not counted; the EEPROM walk: "+" answered with a byte
     std::string Value;  // the value's text at the end (a calibration: the reading; the EEPROM: empty)
+    std::string Before; // the value's text when the loop began (the model code: as read at the start)
+    std::string Target; // the target as the unit answers it (a code in upper case), where there is one
+    bool SteppedBack = false;  // the model code: out of reach, and the unit holds Before again
 };
 
 struct LoopHooks {
@@ -74,8 +78,12 @@ enum class Setting {
 // two upper-case digits ("a" gives "0A"); anything else gives nothing.
 std::optional<std::string> HexTarget(std::string_view typed);
 
-// Whether the connected unit keeps this constant (by its family and model flags). "^" is bypass on most
-// units and "#" the EEPROM walk, so stepping them where they are no constant would act on the unit.
+// The change that sets this constant, in the table of what a unit takes (ups/Capabilities.h).
+Change ChangeOf(Constant constant);
+
+// Whether the connected unit keeps this constant (by its family and model flags, as the window offers
+// it). "^" is bypass on most units and "#" the EEPROM walk, so stepping them where they are no constant
+// would act on the unit.
 bool HasConstant(const UpsLink& link, Constant constant);
 
 // Whether the family keeps the stored settings that the cycles step (the Smart families).
@@ -89,14 +97,21 @@ std::string_view ConstantText(const UpsLink& link, Constant constant);
 LoopResult DriveConstant(UpsLink& link, Constant constant, std::string_view target,
                          const LoopHooks& hooks = {});
 
-// Clears the direction latches, selects the model code (Ctrl-B, "H" on the 2nd generation, else "b")
-// and steps it until StepModelCodeToward completes. Ends: Reached (the code equals target), Missed (it
-// turned back past the target or stopped moving), NoAnswer, Stopped, Limit (kModelCodeStepLimit);
-// Refused for a bad target or an unidentified unit. The model name and firmware are not re-read.
+// Clears the direction latches, reads the code the unit has now (Before; a code remembered from earlier
+// may be stale), selects it (Ctrl-B, "H" on the 2nd generation, else "b") and steps it until
+// StepModelCodeToward completes. Ends: Reached (the code equals target); Missed: the target is out of
+// reach (the code turned back past it, stood still, or came round to a code it had already shown), and
+// the unit is stepped back to Before (SteppedBack; Value tells where it is), so that it never keeps the
+// model of a code nobody asked for; NoAnswer, Stopped, Limit (kModelCodeStepLimit); Refused where the unit
+// takes no model-code change (ups/Capabilities.h) or for a bad target. The name and firmware are not
+// re-read.
 LoopResult DriveModelCode(UpsLink& link, std::string_view target, const LoopHooks& hooks = {});
 
-// The 2nd generation's model code: "H" until ModelCode2ndText equals target, no selection. Ends:
-// Reached, NoAnswer, Stopped, Limit (kModelCodeStepLimit); Refused for a bad target or another family.
+// The 2nd generation's model code: "H" until ModelCode2ndText equals target, no selection. Each "H"
+// moves the code on, round the unit's list; Before is the code last answered. Ends: Reached; Missed when
+// the code comes round to Before (or to a code already shown) without meeting target: the unit then
+// holds Before again; NoAnswer, Stopped, Limit (kModelCodeStepLimit); Refused for a bad target or where
+// the unit takes no model-code change.
 LoopResult DriveModelCode2nd(UpsLink& link, std::string_view target, const LoopHooks& hooks = {});
 
 // A reference as a technician reads it off an instrument: digits with at most one decimal point.
@@ -126,8 +141,9 @@ LoopResult CycleUntil(UpsLink& link, Setting setting, std::string_view wanted, c
 // Reads the 256-byte EEPROM into link.EepromImage at offset (0 or 256): "#" gives the start s, and the
 // answer to the k-th "+" (k = 1 to 255) goes to offset + ((s + k) mod 256). A start that is not two
 // hexadecimal digits counts as 0; an answer that is not, or that is missing, keeps the previous byte; the
-// byte at s is not written. Steps counts the "+" the unit answered. Ends: Reached (all 255 "+" sent;
-// Steps below 255 tells that answers went missing), NoAnswer (three answers in a row were missing: the
+// byte at s is not written. Steps counts the "+" the unit answered with a byte. Ends: Reached (all 255
+// "+" answered with a byte), Missed (all 255 sent, but some answers were missing or no byte, such as
+// "NA": the image repeats a byte there), NoAnswer (three answers in a row were missing: the
 // unit fell silent, and the rest of the walk is filled with the last byte, as the walk would have),
 // Stopped (the image holds what was read), Refused: nothing is sent to an unidentified unit, nor to an
 // SC unit, where "#" selects a calibration constant and the 255 "+" would step it; also for an offset

@@ -221,8 +221,8 @@ class UpsLink {
     void StartSelfTest();
     void ToggleBypass();
     void TestLedsAndAlarm();
-    // Factory settings, then the ten settings re-read.
-    void ResetToDefaults();
+    // Factory settings, then the ten settings re-read; returns how many re-reads got no answer.
+    int ResetToDefaults();
     void SendZPair();
     // The EEPROM walk: "#" answers the start address, every "+" the byte at the next address.
     std::string EepromBegin();

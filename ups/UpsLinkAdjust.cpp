@@ -266,8 +266,10 @@ bool UpsLink::CalibrateStep(std::string_view reference, float& reading, double w
         (this->*adjust)('+');
     }
 
+    // A jump is no calibration, whichever side of the reference it lands on: a rise that carries the
+    // reading past the reference would otherwise pass for the reversal that ends a good run.
     const double moved = static_cast<double>(reading) - static_cast<double>(PreviousValue);
-    if (moved > 30.0 && static_cast<double>(reading) < target) {
+    if (moved > 30.0) {
         done = true;
         CalibrationJumped = true;
     }
@@ -296,7 +298,7 @@ bool UpsLink::CalibrateBattery2ndStep(std::string_view reference) {
     ReadBatteryVoltage();
     const double above = static_cast<double>(BatteryVoltageValue) - target;
     const double moved = static_cast<double>(BatteryVoltageValue) - static_cast<double>(PreviousValue);
-    if (moved > 5.0 && static_cast<double>(BatteryVoltageValue) < target) {
+    if (moved > 5.0) {
         CalibrationJumped = true;
         return true;
     }

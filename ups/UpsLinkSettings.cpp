@@ -1,5 +1,6 @@
 // The programming-mode changes of stored settings and identity texts, the unit commands and the two
 // exchanges of the EEPROM walk.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -126,20 +127,22 @@ void UpsLink::TestLedsAndAlarm() {
     Exchange('A', 2);
 }
 
-void UpsLink::ResetToDefaults() {
+int UpsLink::ResetToDefaults() {
     Exchange('z', 5);
     // The unit rewrites its settings before it answers for them again.
     Pause(1500);
-    ReadLowTransferVoltage();
-    ReadUpTransferVoltage();
-    ReadNominalOutputVoltage();
-    ReadSelfTestInterval();
-    ReadShutdownDelay();
-    ReadWakeupDelay();
-    ReadAlarmDelay();
-    ReadReturnThreshold();
-    ReadSensitivity();
-    ReadLowBatteryWarning();
+    // A decoded setting keeps its old text when its answer is missing, so the texts alone cannot tell
+    // a unit that fell silent from one that answered: each re-read's own answer is counted.
+    int unanswered = 0;
+    for (std::string (UpsLink::*read)() :
+         {&UpsLink::ReadLowTransferVoltage, &UpsLink::ReadUpTransferVoltage,
+          &UpsLink::ReadNominalOutputVoltage, &UpsLink::ReadSelfTestInterval, &UpsLink::ReadShutdownDelay,
+          &UpsLink::ReadWakeupDelay, &UpsLink::ReadAlarmDelay, &UpsLink::ReadReturnThreshold,
+          &UpsLink::ReadSensitivity, &UpsLink::ReadLowBatteryWarning}) {
+        (this->*read)();
+        if (ReplyText().empty()) ++unanswered;
+    }
+    return unanswered;
 }
 
 void UpsLink::SendZPair() {

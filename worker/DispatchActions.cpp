@@ -17,13 +17,14 @@ struct IdentityWrite {
     char Code;
     const char* Field;
     std::string (UpsLink::*Write)(std::string_view);
+    Change Gate;
 };
 constexpr IdentityWrite kIdentityWrites[] = {
-    {'h', "ManufactureDate", &UpsLink::WriteManufactureDate},
-    {'i', "BatteriesReplaseDate", &UpsLink::WriteBatteryReplaceDate},
-    {'j', "ID", &UpsLink::WriteUpsId},
-    {'k', "SerialNumber", &UpsLink::WriteSerialNumber},
-    {'O', "SU36G", &UpsLink::WriteSkuCode},
+    {'h', "ManufactureDate", &UpsLink::WriteManufactureDate, Change::WriteManufactureDate},
+    {'i', "BatteriesReplaseDate", &UpsLink::WriteBatteryReplaceDate, Change::WriteReplaceDate},
+    {'j', "ID", &UpsLink::WriteUpsId, Change::WriteUpsId},
+    {'k', "SerialNumber", &UpsLink::WriteSerialNumber, Change::WriteSerial},
+    {'O', "SU36G", &UpsLink::WriteSkuCode, Change::WriteSku},
 };
 
 // The ten settings a factory reset re-reads, into the fields that show them.
@@ -45,6 +46,9 @@ void ShowResetSettings(UpsLink& ups, const std::function<void(std::string_view, 
 bool Dispatcher::WriteIdentity(char code, char) {
     const IdentityWrite* write = Find(kIdentityWrites, code);
     if (!write) return false;
+    // The field is shown on every third-generation unit; where the write would step the model code it
+    // stays unsent.
+    if (!MayChange(write->Gate, write->Field)) return true;
     const std::string text = Text(write->Field);
     const std::string written = (ups_.*write->Write)(text);
     switch (code) {
@@ -67,6 +71,7 @@ bool Dispatcher::WriteIdentity(char code, char) {
 bool Dispatcher::RunUnitCommand(char code, char) {
     switch (code) {
         case 'N':
+            if (!MayChange(Change::ResetDefaults, "ResetAll")) return true;
             ups_.ResetToDefaults();
             // The tone marks the reset itself; the fields then show the factory values the unit re-read.
             tone_.Beep();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ups/AnswerConversions.h"
+#include "ups/Capabilities.h"
 #include "ups/Drivers.h"
 #include "ups/UpsLink.h"
 #include "worker/DispatchTable.h"
@@ -60,6 +61,7 @@ bool Dispatcher::SetConstant(char code, char) {
     const std::string_view target = ReadTarget(field);
     const LoopHooks hooks = Hooks([&](int, std::string_view value) { SetText(field, value); });
 
+    if (!MayChange(constant ? ChangeOf(constant->Which) : Change::ModelCode, field)) return true;
     LoopResult result;
     std::string shown;
     if (constant) {
@@ -72,7 +74,8 @@ bool Dispatcher::SetConstant(char code, char) {
     const Ending ending = EndingOf(result.Ended);
     if (ending == Ending::Stopped) return true;
     SetText(field, shown);
-    FlashEnding(ending, field);
+    // Only the model code can miss: a constant's loop ends on its target or not at all.
+    FlashEnding(ending, field, ModelCodeMessage(result));
     return true;
 }
 
@@ -80,6 +83,10 @@ bool Dispatcher::CalibrateReading(char code, char) {
     const CalibrationCommand* command = Find(kCalibrations, code);
     if (!command) return false;
     const CalibrationCommand& c = *command;
+    const Change gate = c.Which == Calibration::Load           ? Change::CalibrateLoad
+                        : c.Which == Calibration::InputVoltage ? Change::CalibrateInput
+                                                               : Change::CalibrateBattery;
+    if (!MayChange(gate, c.Watts ? c.Watts : c.Field)) return true;
     const std::string_view reference = ReadTarget(c.Entry);
 
     const auto showLoad = [&] {
@@ -120,7 +127,14 @@ bool Dispatcher::CalibrateReading(char code, char) {
             SetText(c.Field, ups_.BatteryVoltageText);
             break;
     }
-    FlashEnding(ending, c.Watts ? c.Watts : c.Field);
+    std::string missed;
+    if (ending == Ending::Missed) {
+        const std::string reading =
+            c.Watts ? std::to_string(TruncateTo<int>(ups_.LoadWattsValue)) + " W" : result.Value;
+        missed = "The reading jumped to " + reading + "; the calibration stopped short of " +
+                 std::string(reference) + ".";
+    }
+    FlashEnding(ending, c.Watts ? c.Watts : c.Field, missed);
     SetText(c.Entry, "");
     return true;
 }
@@ -146,6 +160,7 @@ bool Dispatcher::ChangeModel(char code, char argument) {
 }
 
 void Dispatcher::SetModelCode() {
+    if (!MayChange(Change::ModelCode, "ModelConst")) return;
     const std::string_view target = ReadTarget("ModelConst");
     const LoopResult result = DriveModelCode(
         ups_, target, Hooks([this](int, std::string_view value) { SetText("ModelConst", value); }));
@@ -167,7 +182,7 @@ void Dispatcher::SetModelCode() {
     SetText("ModelConst", ups_.ModelCodeText);
     const std::string batteries = ups_.ReadNominalBatteryVoltage();
     SetText("BatSysVolt", batteries);
-    FlashEnding(ending, "ModelConst");
+    FlashEnding(ending, "ModelConst", ModelCodeMessage(result));
     if (ups_.Family != FamilyBackPro) ShowTransferAndOutput();
 }
 

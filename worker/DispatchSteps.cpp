@@ -155,6 +155,10 @@ bool Dispatcher::StepWithoutDisplay(char code, char argument) {
 bool Dispatcher::CycleStoredSetting(char code, char) {
     const SettingCycle* setting = Find(kSettingCycles, code);
     if (!setting) return false;
+    // The transfer points and the nominal output sit in the "Voltage" groups, the rest on "Settings".
+    const bool voltage =
+        code == '8' || code == '9' || code == 'a' || code == 'b' || code == 'c' || code == 'd';
+    if (!MayChange(voltage ? Change::CycleVoltageSetting : Change::CycleSetting, setting->Field)) return true;
     const std::string value = (ups_.*setting->Cycle)();
     SetText(setting->Field, value);
     return true;

@@ -50,10 +50,10 @@ CommandDispatch Dispatcher::Callback() {
 Dispatcher::Ending Dispatcher::EndingOf(LoopEnd end) {
     switch (end) {
         case LoopEnd::Reached:
-        case LoopEnd::Missed:
-            // A model code that turned back past the target or a calibration ended by its jump guard is
-            // where the unit's own rule stops; the value shown is the one the unit settled on.
             return Ending::Confirmed;
+        case LoopEnd::Missed:
+            // The loop's own rule ended it, but the unit does not hold what was asked for: no green.
+            return Ending::Missed;
         case LoopEnd::Stopped:
             return Ending::Stopped;
         case LoopEnd::Refused:
@@ -63,6 +63,16 @@ Dispatcher::Ending Dispatcher::EndingOf(LoopEnd end) {
             break;
     }
     return Ending::NotReached;
+}
+
+std::string Dispatcher::ModelCodeMessage(const LoopResult& result) {
+    if (result.Ended != LoopEnd::Missed) return {};
+    if (!result.SteppedBack) return MissedMessage(result.Value, result.Target);
+    return "The unit cannot take model code " + result.Target + "; it keeps " + result.Before + ".";
+}
+
+std::string Dispatcher::MissedMessage(std::string_view stoppedAt, std::string_view target) {
+    return "The unit stopped at " + std::string(stoppedAt) + ", not at " + std::string(target) + ".";
 }
 
 // --- Window pieces ------------------------------------------------------------------------------------
@@ -140,20 +150,28 @@ void Dispatcher::FlashFailed(std::string_view control, std::string_view message)
     Repaint(control);
 }
 
-void Dispatcher::FlashEnding(Ending ending, std::string_view control) {
+void Dispatcher::FlashEnding(Ending ending, std::string_view control, std::string_view message) {
     switch (ending) {
         case Ending::Confirmed:
             FlashConfirmed(control);
             break;
+        case Ending::Missed:
         case Ending::NotReached:
-            FlashFailed(control, NotReachedMessage);
+            FlashFailed(control, message.empty() ? NotReachedMessage : message);
             break;
         case Ending::Refused:
-            FlashFailed(control, RefusedMessage);
+            FlashFailed(control, message.empty() ? RefusedMessage : message);
             break;
         case Ending::Stopped:
             break;
     }
+}
+
+bool Dispatcher::MayChange(Change change, std::string_view control) {
+    const ChangeVerdict verdict = CheckChange(ups_, change);
+    if (verdict.Allowed) return true;
+    FlashFailed(control, "Not sent: " + verdict.Reason + ".");
+    return false;
 }
 
 // --- Targets and loops --------------------------------------------------------------------------------

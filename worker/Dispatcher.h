@@ -6,10 +6,12 @@
 // pauses run on the worker, so the window stays responsive while it waits.
 //
 // The loops that drive a value to a typed target (constants, model code, calibrations) end on the target,
-// on a unit that stops answering, on the drivers' step limit and on the stop request. A target met ends
-// with a green flash; a unit that fell silent or never got there flashes red with the tone and says so in
-// status panel 0; a value the unit cannot take (nothing was sent) flashes red too and says that instead;
-// a stop request (the window is closing) ends the loop quietly, without flash or tone.
+// on a unit that stops answering, on the drivers' step limit and on the stop request. Only a target met
+// ends with a green flash. A loop that ended by its own rule short of the target (a model code that went
+// round or stood still, a calibration reading that jumped) flashes red with the tone and says in status
+// panel 0 where the unit stopped; a unit that fell silent or never got there flashes red and says so; a
+// value the unit cannot take (nothing was sent) flashes red too and says why; a stop request (the window
+// is closing) ends the loop quietly, without flash or tone.
 //
 // The EEPROM page's commands read the unit's EEPROM on the worker and show the dump, the comparison, the
 // save dialog and the file work on the window thread, each inside a hand-over while the worker waits.
@@ -21,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "ups/Capabilities.h"
 #include "ups/Drivers.h"
 #include "worker/PollWorker.h"
 #include "worker/WindowDialogs.h"
@@ -73,8 +76,12 @@ class Dispatcher {
     static constexpr std::size_t MaxTargetLength = 5;
 
   private:
-    enum class Ending { Confirmed, NotReached, Refused, Stopped };
+    enum class Ending { Confirmed, Missed, NotReached, Refused, Stopped };
     static Ending EndingOf(LoopEnd end);
+    // "The unit stopped at 8D, not at 8E."
+    static std::string MissedMessage(std::string_view stoppedAt, std::string_view target);
+    // For a missed model code: that the unit keeps the code it had, or where it stopped; empty otherwise.
+    static std::string ModelCodeMessage(const LoopResult& result);
 
     // The command groups; each returns false for a code that is not its own. The argument is the step
     // of the stepping commands and ignored by the rest.
@@ -119,8 +126,11 @@ class Dispatcher {
     void FlashThenShow(std::string_view control, std::string_view text);
     // The message in status panel 0, then red, beep, pause, black.
     void FlashFailed(std::string_view control, std::string_view message);
-    // The flash that belongs to how a loop ended; none when it was stopped.
-    void FlashEnding(Ending ending, std::string_view control);
+    // The flash that belongs to how a loop ended; none when it was stopped. message, when given, replaces
+    // the ending's own text in status panel 0 (where a missed loop stopped, why a change was refused).
+    void FlashEnding(Ending ending, std::string_view control, std::string_view message = {});
+    // Whether the connected unit takes this change; otherwise the control flashes red with the reason.
+    bool MayChange(Change change, std::string_view control);
 
     // Copies the entry control's text into the target buffer and returns the copy.
     std::string_view ReadTarget(std::string_view entry);

@@ -15,6 +15,7 @@
 #include "sim/SimUnit.h"
 #include "tests/cli/FlatJson.h"
 #include "tests/cli/Processes.h"
+#include "tests/support/ChangeGateCases.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/support/VirtualPort.h"
 #include "tests/support/VirtualSleeper.h"
@@ -27,6 +28,7 @@ using testing::CliProcess;
 using testing::CliRun;
 using testing::FlatObject;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadJsonLines;
 using testing::SimProcess;
 
@@ -211,7 +213,12 @@ TEST(ProgrammingCli, OneStepCommandsPrintWhatTheUnitAnswersAfterwards) {
         {"monitor-only", {"cycle", "sensitivity"}, 0, "SensitivityText", " Medium", "s-sR"},
         {"smart", {"write", "id", "BAY3"}, 0, "UpsIdText", "BAY3    ", "c-BAY3    cR"},
         {"smart-3g", {"write", "sku", "665"}, 0, "SkuCodeText", "665", "b-665 bR"},
-        {"second-gen", {"write", "serial", "GS0431"}, 0, "SerialNumberText", "GS0431  ", "n-GS0431  nR"},
+        {"second-gen-legacy2",
+         {"write", "serial", "GS0431"},
+         0,
+         "SerialNumberText",
+         "GS0431  ",
+         "n-GS0431  nR"},
         {"smart", {"reset-defaults"}, 0, "LowTransferVoltageText", "208", "zluoEprkesqR"},
     };
     for (const Case& c : cases) {
@@ -233,10 +240,10 @@ TEST(ProgrammingCli, CommandsThatDoNotApplyToTheUnitSendOnlyTheClose) {
     const Case cases[] = {
         // "e" is a calibrated reading on this family: "-" after it would move it.
         {"back-pro", {"cycle", "return-threshold"}, 5, "keeps no stored settings"},
-        {"back-pro", {"write", "id", "X"}, 5, "no id to write"},   // "c" is the capacitor load
-        {"smart", {"write", "sku", "665"}, 5, "no sku to write"},  // "-" after "b" steps the model code
+        {"back-pro", {"write", "id", "X"}, 5, "keeps no identifier to write"},  // "c" is the capacitor load
+        {"smart", {"write", "sku", "665"}, 5, "keeps no SKU code"},  // "-" after "b" steps the model code
         {"back-pro", {"reset-defaults"}, 5, "keeps no stored settings"},
-        {"second-gen", {"write", "serial", "GS0431220"}, 1, "longer than the 8 characters of serial"},
+        {"second-gen-legacy2", {"write", "serial", "GS0431220"}, 1, "longer than the 8 characters of serial"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Preset) + " " + ::testing::PrintToString(c.Args));
@@ -244,7 +251,9 @@ TEST(ProgrammingCli, CommandsThatDoNotApplyToTheUnitSendOnlyTheClose) {
         EXPECT_EQ(b.SentAfterIdentification(c.Args), "R");
         EXPECT_EQ(b.last.Status, c.Status);
         EXPECT_THAT(b.last.Err, HasSubstr(c.Reason));
-        EXPECT_EQ(b.last.Out, "");
+        if (c.Status == 5) {
+            EXPECT_EQ(OnlyObject(b.last).Text("ended"), "refused");
+        }
     }
 }
 
@@ -309,6 +318,144 @@ TEST(ProgrammingCli, AUnitThatStopsAnsweringIsLost) {
     }
 }
 
+// The command kelvane-cli runs for a change of the shared table.
+std::vector<std::string> ArgsFor(Change change) {
+    switch (change) {
+        case Change::WriteSerial:
+            return {"write", "serial", "GS0431"};
+        case Change::CycleSetting:
+            return {"cycle", "sensitivity"};
+        case Change::CycleVoltageSetting:
+            return {"cycle", "low-transfer"};
+        case Change::WriteSku:
+            return {"write", "sku", "665"};
+        case Change::ConstCtrlD:
+            return {"const", "ctrl-d", "80"};
+        case Change::ConstCaret:
+            return {"const", "caret", "84"};
+        case Change::Const0:
+            return {"const", "0", "A0"};
+        case Change::WriteUpsId:
+            return {"write", "id", "BAY3"};
+        case Change::ModelCode:
+            return {"model", "63"};
+        default:
+            ADD_FAILURE() << "no command for this change";
+            return {};
+    }
+}
+
+TEST(ProgrammingCli, ChangesTheWindowWouldNotOfferAreRefusedBeforeAByteIsSent) {
+    for (const kelvane::testing::GateCase& c : kelvane::testing::GateCases()) {
+        const std::vector<std::string> args = ArgsFor(c.Which);
+        SCOPED_TRACE(std::string(c.Preset) + " " + ::testing::PrintToString(args));
+        Bench b(c.Preset);
+        const std::string sent = b.SentAfterIdentification(args);
+        if (c.Allowed) {
+            EXPECT_NE(sent, "R");
+            EXPECT_NE(OnlyObject(b.last).Text("ended"), "refused") << b.last.Err;
+        } else {
+            EXPECT_EQ(sent, "R");
+            EXPECT_EQ(b.last.Status, 5);
+            EXPECT_EQ(OnlyObject(b.last).Text("ended"), "refused");
+            EXPECT_THAT(b.last.Err, HasSubstr("nothing was sent"));
+        }
+    }
+    // The reasons name what is wrong with the unit at hand.
+    const std::pair<const char*, const char*> reasons[] = {
+        {"no-serial", "answers \"NA\" to \"n\": it keeps no serial number"},
+        {"monitor-only", "monitor-only dialect"},
+    };
+    for (const auto& [preset, reason] : reasons) {
+        Bench b(preset);
+        EXPECT_THAT(b.Run({"write", "serial", "X"}).Err, HasSubstr(reason));
+    }
+    Bench unidentified("smart");
+    unidentified.Override("1", "XX");  // no programming mode: identified as no family
+    ScratchFolder scratch;
+    const CliRun run = unidentified.Run({"eeprom", "--out", (scratch.Path() / "x.bin").string()});
+    EXPECT_THAT(run.Err, HasSubstr("the unit was not identified"));
+    EXPECT_THAT(run.Err, Not(HasSubstr("SC unit")));
+}
+
+// Where the unit ends up, and what the exit status and "ended" make of it.
+TEST(ProgrammingCli, EndingsTellWhereTheUnitIs) {
+    {
+        // A jump of 40 V upward carries the reading from 228.9 past the reference of 230.
+        Bench b("smart");
+        b.unit->SetJumpAt(1);
+        const CliRun run = b.Run({"calibrate", "input", "230"});
+        EXPECT_EQ(run.Status, 5);
+        const FlatObject result = OnlyObject(run);
+        EXPECT_EQ(result.Text("ended"), "missed");
+        EXPECT_EQ(result.Text("before"), "228.9");
+        EXPECT_EQ(result.Text("after"), "268.9");
+        EXPECT_THAT(run.Err, HasSubstr("jumped to 268.9"));
+    }
+    {
+        // Codes 80 to 86 only: 4B comes round to the code the unit had, and its name stays.
+        Bench b("smart");
+        const CliRun run = b.Run({"model", "4B"});
+        EXPECT_EQ(run.Status, 5);
+        const FlatObject result = OnlyObject(run);
+        EXPECT_EQ(result.Text("ended"), "missed");
+        EXPECT_EQ(result.Text("before"), "84");
+        EXPECT_EQ(result.Text("after"), "84");
+        EXPECT_EQ(result.Text("ModelNameText"), "Smart 1400");
+        EXPECT_EQ(b.unit->OnByte(0x01), "Smart 1400\r\n");
+        EXPECT_THAT(run.Err, HasSubstr("cannot take model code 4B"));
+    }
+    {
+        Bench b("smart");
+        const CliRun run = b.Run({"model", "85"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(OnlyObject(run).Text("before"), "84");
+        EXPECT_EQ(OnlyObject(run).Text("after"), "85");
+        EXPECT_EQ(b.unit->OnByte(0x01), "Smart 2200\r\n");
+    }
+    {
+        // Every answer of the walk is "NA": nothing of the unit's EEPROM was read.
+        ScratchFolder scratch;
+        Bench b("smart");
+        b.Override("+", "NA");
+        const CliRun run = b.Run({"eeprom", "--out", (scratch.Path() / "na.bin").string()});
+        EXPECT_EQ(run.Status, 5);
+        EXPECT_EQ(OnlyObject(run).Text("ended"), "missed");
+        EXPECT_EQ(OnlyObject(run).Number("steps"), 0);
+        EXPECT_TRUE(scratch.Names().empty());
+    }
+    {
+        // One setting of the ten is not re-read: the reset is not known to have taken.
+        Bench b("smart");
+        b.Override("s", "");
+        const CliRun run = b.Run({"reset-defaults"});
+        EXPECT_EQ(run.Status, 4);
+        EXPECT_EQ(OnlyObject(run).Text("ended"), "no-answer");
+    }
+}
+
+// Whatever the command, a unit that falls silent in the middle ends it as a lost link: status 4, no "R".
+TEST(ProgrammingCli, AUnitThatFallsSilentEndsEveryChangeWithFour) {
+    Bench reference("smart");
+    reference.Run({"identify"});
+    const int identifying = static_cast<int>(reference.unit->Received().size()) - 1;
+    const std::vector<std::string> commands[] = {
+        {"const", "0", "A0"},   {"model", "85"},         {"calibrate", "input", "235"},
+        {"cycle", "self-test"}, {"write", "id", "BAY3"}, {"reset-defaults"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        Bench b("smart");
+        b.unit->SetMuteAfter(identifying + 1);  // answers the first byte only
+        const CliRun run = b.Run(args);
+        EXPECT_EQ(run.Status, 4) << run.Err;
+        EXPECT_THAT(run.Err, HasSubstr("Could not establish connection to UPS."));
+        EXPECT_NE(b.Received().back(), 'R');
+        const FlatObject result = OnlyObject(run);
+        EXPECT_TRUE(result.Has("before") && result.Has("after") && result.Has("steps"));
+    }
+}
+
 TEST(ProgrammingCli, EepromFileIsWrittenWholeOrNotAtAll) {
     ScratchFolder scratch;
     const std::filesystem::path target = scratch.Path() / "dump.bin";
@@ -330,7 +477,7 @@ TEST(ProgrammingCli, EepromFileIsWrittenWholeOrNotAtAll) {
         reference.Run({"identify"});
         b.unit->SetMuteAfter(static_cast<int>(reference.unit->Received().size()) - 1 + 100);
         const CliRun run = b.Run({"eeprom", "--out", target.string()});
-        EXPECT_EQ(run.Status, 5);
+        EXPECT_EQ(run.Status, 4);
         EXPECT_EQ(OnlyObject(run).Text("ended"), "no-answer");
         EXPECT_EQ(ScratchFolder::Read(target), good);
     }
@@ -368,7 +515,7 @@ TEST(ProgrammingCliEndToEnd, CommandsAgainstKelvaneSim) {
     SimProcess smart({"--unit", "smart"});
     SimProcess jumping({"--unit", "smart", "--jump", "2"});
     SimProcess sc({"--unit", "smart-sc"});
-    SimProcess second({"--unit", "second-gen"});
+    SimProcess second({"--unit", "second-gen-legacy2"});
     CliProcess constant({"--port", smart.Device(), "const", "6", "c8"});
     CliProcess calibration({"--port", jumping.Device(), "calibrate", "input", "225"});
     CliProcess refused({"--port", sc.Device(), "eeprom", "--out", (scratch.Path() / "sc.bin").string()});

@@ -322,6 +322,27 @@ class AdjustTest : public QObject {
         QCOMPARE(static_cast<int>(unit.Eeprom()[sim::eeprom::kConst0]), 0x9A);
     }
 
+    // A monitor-only unit is watched, not changed: with all three switches on, the set-up sends it no
+    // step and queues no command, and its interval and constants stay as they were.
+    void noSwitchChangesAMonitorOnlyUnit() {
+        ConnectBench bench;
+        sim::SimUnit& unit = bench.Plug("monitor-only");
+        const std::string interval = SelfTestInterval(unit);
+        const auto eeprom = unit.Eeprom();
+        TForm1& window = OpenWith(bench, {.SelfTestOff = true, .HexCode = true, .BatteryConstant = true});
+        DispatchedCodes dispatched;
+        dispatched.Attach(window);
+        bench.Choose(QStringLiteral("COM1"));
+        QCOMPARE(window.StatusBar1->PanelText(0), window.MsgMonitorOnly);
+        QVERIFY(bench.RunCycles(2));
+        window.close();
+        QVERIFY(bench.WaitForWorkersToEnd());
+        QCOMPARE(dispatched.Taken(), std::string());
+        QCOMPARE(SelfTestInterval(unit), interval);
+        QVERIFY(unit.Eeprom() == eeprom);
+        for (const char* step : {"E-", "b+"}) QCOMPARE(CountOf(unit.Received(), step), 0);
+    }
+
   private:
     QTemporaryDir Scratch;
 };

@@ -75,7 +75,7 @@ class ConnectTest : public QObject {
     void aUnitWithoutSmartAnswerLeavesTheChooserUsable();
     void portsThatCannotBeOpenedGiveTheMessageWithItsReason();
     void aTypedPathIsTriedWhenEditingEnds();
-    void anUnidentifiedUnitIsSetUpOnceItAnswersAndItsEarlyCommandsAreDropped();
+    void aUnitThatCannotBeIdentifiedIsAFailedConnection();
     void linkLossThenReconnect();
     void anUnpluggedAdapterIsALinkLoss();
     void closingWhileConnectedSendsTheClosingCommandFirst();
@@ -227,26 +227,27 @@ void ConnectTest::aTypedPathIsTriedWhenEditingEnds() {
     QCOMPARE(bench.Port("/dev/ttyUSB7").Opens(), 1);
 }
 
-void ConnectTest::anUnidentifiedUnitIsSetUpOnceItAnswersAndItsEarlyCommandsAreDropped() {
+void ConnectTest::aUnitThatCannotBeIdentifiedIsAFailedConnection() {
     ConnectBench bench;
     sim::SimUnit& unit = bench.Plug("smart");
     TForm1& window = bench.OpenWindow();
-    std::atomic<int> dispatched{0};
-    window.Dispatch = [&](char, char) { ++dispatched; };
-    window.Commands.push('l', '-');
     unit.SetMuteAfter(1);  // the smart-mode check passes, identification hears nothing
 
     bench.Choose("COM1");
-    QVERIFY(!window.UnitIdentified.load());
-    QVERIFY(window.Poller != nullptr);  // started all the same
+    QCOMPARE(Panel0(window), window.MsgNotIdentified);
+    QVERIFY(window.Poller == nullptr);
+    QVERIFY(window.ComboBox1->isEnabled());
+    QVERIFY(window.Reconnect->isEnabled());
     QVERIFY(window.PageControl1->isHidden());
+    QVERIFY(!window.LinkLampOnline());
 
     unit.SetMuteAfter(-1);
-    QVERIFY(QTest::qWaitFor([&] { return window.UnitIdentified.load(); }));
-    QVERIFY(bench.RunCycles(2));
+    window.Reconnect->click();
+    QCOMPARE(Panel0(window), Connected);
+    QVERIFY(window.UnitIdentified.load());
+    QVERIFY(window.Poller != nullptr);
     QVERIFY(!window.PageControl1->isHidden());
     QVERIFY(TabShown(window, "TabSheet1"));
-    QCOMPARE(dispatched.load(), 0);
 }
 
 void ConnectTest::linkLossThenReconnect() {

@@ -409,7 +409,7 @@ TEST(UpsLinkCalibration, InputVoltageStepGuardsAndWindow) {
          {"L(5)", "+(5)", "L(5)"},
          true,
          true},
-        {"a rise of more than 30 past the reference",
+        {"a rise of more than 30 past the reference is a jump too",
          FamilySmart,
          200.0f,
          false,
@@ -417,8 +417,18 @@ TEST(UpsLinkCalibration, InputVoltageStepGuardsAndWindow) {
          "220",
          {"230.1"},
          {"L(5)", "+(5)", "L(5)"},
+         true,
+         true},
+        {"a jump across the reference after steps down is no reversal",
+         FamilySmart,
+         200.0f,
          false,
-         false},
+         true,
+         "220",
+         {"230.1"},
+         {"L(5)", "+(5)", "L(5)"},
+         true,
+         true},
         {"not a number counts as 0",
          FamilySmart,
          5.0f,
@@ -523,7 +533,7 @@ TEST(UpsLinkCalibration, Battery2ndWindowAndRiseGuard) {
         {"27.40", 27.75f, "27.69", true, false},  {"27.40", 27.75f, "27.70", false, false},
         {"27.40", 27.45f, "27.40", false, false}, {"27.40", 27.45f, "27.41", true, false},
         {"27.40", 20.00f, "25.10", true, true},   {"27.40", 20.00f, "25.00", false, false},
-        {"27.40", 20.00f, "28.00", false, false},
+        {"27.40", 20.00f, "28.00", true, true},  // a rise past the reference is a jump as well
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Reference) + " from " + std::to_string(c.Before) + " to " + c.Reading);

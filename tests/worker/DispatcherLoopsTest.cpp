@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChangeGateCases.h"
 #include "tests/worker/DispatcherBench.h"
 
 namespace kelvane::testing {
@@ -49,7 +50,7 @@ TEST(DispatcherConstants, SecondGenerationStepsWithItsFixedCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);
-        DispatchBench b("second-gen");
+        DispatchBench b("second-gen-legacy2");
         b.Type(c.Field, c.Typed);
 
         b.Run(c.Code);
@@ -64,7 +65,7 @@ TEST(DispatcherConstants, SecondGenerationStepsWithItsFixedCharacters) {
 }
 
 TEST(DispatcherConstants, SecondGenerationModelCodeStepsWithH) {
-    DispatchBench b("second-gen");  // model code 49
+    DispatchBench b("second-gen-legacy2");  // model code 49
     b.Type("ModelConst", "4b");
 
     b.Run('t');
@@ -97,12 +98,18 @@ TEST(DispatcherConstants, EveryConstantFieldTheWindowOffersIsDriven) {
         char Constant;
     };
     const Case cases[] = {
-        {"smart", 'l', "Const0", '0'},         {"smart", 'm', "Const4", '4'},
-        {"smart", 'n', "Const5", '5'},         {"smart", 'o', "Const6", '6'},
-        {"smart-sc", '@', "Const_3", '#'},     {"smart-3g", 'U', "Const_4", '$'},
-        {"smart-3g", 'Z', "Const_5", '%'},     {"smart-3g", 'V', "Const_6", '^'},
-        {"surt", 'Z', "Const_5", '%'},         {"second-gen", 'p', "Const02nd", '0'},
-        {"second-gen", 'q', "Const52nd", '5'}, {"second-gen", 'r', "Const62nd", '6'},
+        {"smart", 'l', "Const0", '0'},
+        {"smart", 'm', "Const4", '4'},
+        {"smart", 'n', "Const5", '5'},
+        {"smart", 'o', "Const6", '6'},
+        {"smart-sc", '@', "Const_3", '#'},
+        {"smart-3g", 'U', "Const_4", '$'},
+        {"smart-3g", 'Z', "Const_5", '%'},
+        {"smart-3g", 'V', "Const_6", '^'},
+        {"surt", 'Z', "Const_5", '%'},
+        {"second-gen-legacy2", 'p', "Const02nd", '0'},
+        {"second-gen-legacy2", 'q', "Const52nd", '5'},
+        {"second-gen-legacy2", 'r', "Const62nd", '6'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Preset) + " " + c.Field);
@@ -155,7 +162,7 @@ TEST(DispatcherLoops, AValueNotReachedOrRefusedFlashesRedAndSaysWhy) {
          "",
          refused},
         {"battery calibration, no number",
-         "second-gen",
+         "second-gen-legacy2",
          's',
          "BatSmart2nd",
          ".....",
@@ -165,7 +172,7 @@ TEST(DispatcherLoops, AValueNotReachedOrRefusedFlashesRedAndSaysWhy) {
          refused},
         // Five characters, as the field asks for before it takes Enter, yet no number.
         {"battery calibration, two points",
-         "second-gen",
+         "second-gen-legacy2",
          's',
          "BatSmart2nd",
          "2.7.6",
@@ -243,11 +250,11 @@ TEST(DispatcherCalibrations, StepTheReadingToTheReferenceAndFlashGreen) {
         // Down to the reference, then one step back up.
         {"smart", 'J', "InputVoltageConstantSmart", "225", "InputVoltage", 'L', "InputVoltage", 225.0, 225.1},
         // One-way steps until the reading lies less than 3 V above the reference.
-        {"second-gen", 'K', "InputVoltageConstantSmart2nd", "225", "InputVoltage2nd", 'L', "InputVoltage2nd",
-         225.01, 227.99},
+        {"second-gen-legacy2", 'K', "InputVoltageConstantSmart2nd", "225", "InputVoltage2nd", 'L',
+         "InputVoltage2nd", 225.01, 227.99},
         // One-way "d" steps until the battery lies less than 0.3 V above the reference.
-        {"second-gen", 's', "BatSmart2nd", "27.00", "BatteryVoltage2nd", 'B', "BatteryVoltage2nd", 27.01,
-         27.30},
+        {"second-gen-legacy2", 's', "BatSmart2nd", "27.00", "BatteryVoltage2nd", 'B', "BatteryVoltage2nd",
+         27.01, 27.30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Code);
@@ -285,22 +292,109 @@ TEST(DispatcherCalibrations, LoadShowsItsWattsAndFlashesThem) {
     EXPECT_EQ(b.window.at("LoadSmartConst").Text, "");
 }
 
-// A reading that leaps by more than 30 ends the calibration by the unit's own guard: one more step down,
-// and the command ends as complete.
-TEST(DispatcherCalibrations, AJumpedReadingEndsTheLoopOnTheGuard) {
-    DispatchBench b("smart");  // input reads 228.9; a jump moves it 40 V
-    b.unit->SetJumpAt(3);
-    b.Type("InputVoltageConstantSmart", "200");
+// A loop that ends by its own rule short of the target is no success: a red flash with the tone, and
+// status panel 0 says where the unit stopped.
+TEST(DispatcherLoops, AMissedTargetFlashesRedAndSaysWhereTheUnitStopped) {
+    struct Case {
+        const char* Name;
+        char Code;
+        const char* Entry;
+        const char* Typed;
+        const char* Flashed;
+        int JumpAt;
+        const char* Sent;
+        const char* Message;
+    };
+    const Case cases[] = {
+        // Input reads 228.9; a jump moves it 40 V: the guard adds one more step down.
+        {"jump down", 'J', "InputVoltageConstantSmart", "200", "InputVoltage", 3, "L-LL-LL-LL-L",
+         "The reading jumped to 188.7; the calibration stopped short of 200."},
+        // Up across the reference: no step in the other direction would have made it a calibration.
+        {"jump up across the reference", 'J', "InputVoltageConstantSmart", "230", "InputVoltage", 1, "L+L",
+         "The reading jumped to 268.9; the calibration stopped short of 230."},
+        // Codes 80 to 86 only: the code comes round to 84, which the unit keeps.
+        {"model code out of reach", 'Q', "ModelConst", "4B", "ModelConst", 0, nullptr,
+         "The unit cannot take model code 4B; it keeps 84."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DispatchBench b("smart");
+        if (c.JumpAt > 0) b.unit->SetJumpAt(c.JumpAt);
+        b.Type(c.Entry, c.Typed);
 
-    b.Run('J');
+        b.Run(c.Code);
 
-    // Two steps, the jump, and the guard's extra step down.
-    EXPECT_EQ(b.Sent(), "L-LL-LL-LL-L");
-    const std::string reading = b.Ask('L');
-    EXPECT_LT(std::stod(reading), 190.0);
-    EXPECT_EQ(b.window.at("InputVoltage").Text, reading);
-    EXPECT_EQ(Tail(b.Around("InputVoltage"), 6), GreenFlash("InputVoltage"));
-    EXPECT_TRUE(b.window.StatusPanels.empty());
+        if (c.Sent) {
+            EXPECT_EQ(b.Sent(), c.Sent);
+        }
+        EXPECT_EQ(b.window.StatusPanels[0], c.Message);
+        EXPECT_FALSE(b.Logged(std::string("colour ") + c.Flashed + "=green"));
+        const Texts around = b.Around(c.Flashed);
+        const auto red = std::find(around.begin(), around.end(), std::string("colour ") + c.Flashed + "=red");
+        ASSERT_NE(red, around.end());
+        EXPECT_EQ(Texts(red, red + 6), RedFlash(c.Flashed));
+    }
+    DispatchBench b("smart");
+    b.Type("ModelConst", "4B");
+    b.Run('Q');
+    EXPECT_EQ(b.Ask(0x01), "Smart 1400");
+    EXPECT_EQ(b.window.at("Model").Text, "Smart 1400");
+}
+
+// The window's commands refuse by the same table as kelvane-cli: a refused change sends nothing and
+// says why in red; an allowed one reaches the unit.
+TEST(DispatcherLoops, ChangesTheUnitDoesNotTakeAreNotSent) {
+    struct Command {
+        char Code;
+        const char* Field;
+        const char* Typed;
+    };
+    const auto commandFor = [](const std::string& preset, Change change) -> Command {
+        const bool secondGen = preset.rfind("second-gen", 0) == 0;
+        switch (change) {
+            case Change::WriteSerial:
+                return {'k', "SerialNumber", "GS0431"};
+            case Change::CycleSetting:
+                return {'x', "Sensitivity", ""};
+            case Change::CycleVoltageSetting:
+                return {secondGen ? 'c' : '9', secondGen ? "LowVoltage2nd" : "LowTransferVoltage", ""};
+            case Change::WriteSku:
+                return {'O', "SU36G", "665"};
+            case Change::ConstCtrlD:
+                return {'!', "ConstCTRLD", "80"};
+            case Change::ConstCaret:
+                return {'V', "Const_6", "84"};
+            case Change::Const0:
+                return {secondGen ? 'p' : 'l', secondGen ? "Const02nd" : "Const0", "A0"};
+            case Change::WriteUpsId:
+                return {'j', "ID", "BAY3"};
+            case Change::ModelCode:
+                return {'Q', "ModelConst", "63"};
+            default:
+                ADD_FAILURE() << "no command for this change";
+                return {'?', "", ""};
+        }
+    };
+    for (const GateCase& c : GateCases()) {
+        const Command command = commandFor(c.Preset, c.Which);
+        SCOPED_TRACE(std::string(c.Preset) + " " + command.Code);
+        DispatchBench b(c.Preset);
+        b.Type(command.Field, command.Typed);
+
+        b.Run(command.Code);
+
+        const std::string sent = b.Sent();
+        if (c.Allowed) {
+            EXPECT_NE(sent, "");
+            EXPECT_TRUE(b.window.StatusPanels.empty() ||
+                        b.window.StatusPanels[0].rfind("Not sent", 0) == std::string::npos);
+        } else {
+            EXPECT_EQ(sent, "");
+            ASSERT_FALSE(b.window.StatusPanels.empty());
+            EXPECT_EQ(b.window.StatusPanels[0].rfind("Not sent: ", 0), 0u) << b.window.StatusPanels[0];
+            EXPECT_TRUE(b.Logged(std::string("colour ") + command.Field + "=red"));
+        }
+    }
 }
 
 TEST(DispatcherModelCode, SetsTheTypedCodeAndReadsTheModelAgain) {

@@ -143,7 +143,7 @@ TEST(DispatcherSettings, CycleMovesTheSettingAndShowsTheUnitsNewValue) {
     };
     const Case cases[] = {
         {"smart", '8', 'u', "UpTransferVoltage", "264", "264"},
-        {"second-gen", 'b', 'u', "UpVoltage2nd", "257", "257"},
+        {"second-gen-legacy2", 'b', 'u', "UpVoltage2nd", "257", "257"},
         {"smart", 'x', 's', "Sensitivity", "M", " Medium"},
         {"monitor-only", 'w', 'E', "SelfTest", "168", "168"},
     };
@@ -169,7 +169,7 @@ TEST(DispatcherIdentity, WrittenTextIsReadBackAndShownWithItsFlash) {
     const Case cases[] = {
         {"smart", 'j', "ID", 'c', "AB1"},
         {"smart", 'k', "SerialNumber", 'n', "QS1234567890"},
-        {"second-gen", 'h', "ManufactureDate", 'm', "06/01/24"},
+        {"second-gen-legacy2", 'h', "ManufactureDate", 'm', "06/01/24"},
         {"smart", 'i', "BatteriesReplaseDate", 'x', "07/02/24"},
     };
     for (const Case& c : cases) {
