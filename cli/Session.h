@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 
 #include "cli/CommandLine.h"
 #include "ups/UpsLink.h"
+#include "worker/Journal.h"
 
 namespace kelvane::cli {
 
@@ -16,6 +18,10 @@ struct Session {
     std::ostream& Out;
     std::ostream& Err;
     std::function<double()> NowMs;
+    // For --journal: the unit as Connect found it, and how the command's change ended (Ended stays
+    // empty for a command that changes nothing).
+    std::optional<JournalEntry> Connected = {};
+    JournalEntry Outcome = {};
 
     // Opens the port, checks smart mode, identifies the unit and checks that it still answers. Returns
     // kExitSuccess, or the status to end with after the reason has gone to Err; the port is closed then.
