@@ -83,11 +83,13 @@ struct Row {
 void BuildValues(const std::vector<JournalEntry>& journal, std::vector<std::string>* order,
                  std::map<std::string, Row>* rows) {
     bool first = true;
-    const auto set = [&](const std::string& member, const std::string& text, bool found) {
+    // A value first read by a command was found as the command found it: its value before.
+    const auto set = [&](const std::string& member, const std::string& text, bool found,
+                         const std::string& before = {}) {
         if (member == "Family" || member == "Flags") return;
         auto [at, added] = rows->try_emplace(member);
         if (added) order->push_back(member);
-        if (found) at->second.Found = text;
+        if (found || added) at->second.Found = found ? text : before;
         at->second.Left = text;
     };
     for (const JournalEntry& entry : journal) {
@@ -98,7 +100,7 @@ void BuildValues(const std::vector<JournalEntry>& journal, std::vector<std::stri
             continue;
         }
         if (!entry.Member.empty() && !entry.After.empty()) {
-            set(entry.Member, entry.After, false);
+            set(entry.Member, entry.After, false, entry.Before);
             (*rows)[entry.Member].Touched = true;
         }
         for (const auto& [member, text] : entry.Snapshot) {
@@ -156,9 +158,10 @@ std::string ServiceReportHtml(const std::vector<JournalEntry>& journal, std::str
 
     html +=
         "<h3>Changes and tests</h3>\n"
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n"
-        "<tr><th align=\"left\">Time</th><th align=\"left\">Command</th><th align=\"left\">Asked</th>"
-        "<th align=\"left\">Before</th><th align=\"left\">After</th><th align=\"left\">Result</th></tr>\n";
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">\n"
+        "<tr><th align=\"left\" width=\"11%\">Time</th><th align=\"left\" width=\"23%\">Command</th>"
+        "<th align=\"left\" width=\"13%\">Asked</th><th align=\"left\" width=\"13%\">Before</th>"
+        "<th align=\"left\" width=\"13%\">After</th><th align=\"left\" width=\"27%\">Result</th></tr>\n";
     int commands = 0;
     for (const JournalEntry& entry : journal) {
         if (entry.Kind == JournalEntry::Connect) continue;
@@ -166,9 +169,9 @@ std::string ServiceReportHtml(const std::vector<JournalEntry>& journal, std::str
         const std::string command = entry.Member.empty()
                                         ? Html(entry.What)
                                         : Html(ValueLabel(entry.Member)) + " (" + Html(entry.What) + ")";
-        html += "<tr><td>" + Html(TimeOfDay(entry.Time)) + "</td><td>" + command + "</td><td>" +
-                Html(entry.Asked) + "</td><td>" + Html(entry.Before) + "</td><td>" + Html(entry.After) +
-                "</td><td>" + ResultText(entry) + "</td></tr>\n";
+        html += "<tr><td style=\"white-space: nowrap\">" + Html(TimeOfDay(entry.Time)) + "</td><td>" +
+                command + "</td><td>" + Html(entry.Asked) + "</td><td>" + Html(entry.Before) + "</td><td>" +
+                Html(entry.After) + "</td><td>" + ResultText(entry) + "</td></tr>\n";
     }
     if (commands == 0) html += "<tr><td colspan=\"6\">No command was carried out.</td></tr>\n";
     html += "</table>\n";

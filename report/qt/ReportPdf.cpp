@@ -22,7 +22,11 @@ void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "kelvane-cli";
     static char* argv[] = {name, nullptr};
+    // Its start-up notes (no runtime folder, no display) are no concern of a command-line user.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ std::vector<JournalEntry> Visit() {
         Change("SelfTestIntervalText", "336", "336", "refused"),
         // No answer leaves the value as last known.
         Change("InputVoltageText", "228.9", "", "no-answer"),
+        // Not read at connect: found as the command found it.
+        Change("ModelCodeText", "84", "84", "missed"),
     };
 }
 
