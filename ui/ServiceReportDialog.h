@@ -11,6 +11,8 @@ class QPlainTextEdit;
 namespace kelvane {
 
 class ServiceReportDialog final : public QDialog {
+    Q_OBJECT
+
   public:
     explicit ServiceReportDialog(QWidget* parent = nullptr);
 
