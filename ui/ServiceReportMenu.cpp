@@ -1,7 +1,6 @@
 // Options > Service report…: the journal of the visit, from the last connect on, rendered for the
 // customer. It stays after a disconnect, so the report can be written once the unit is unplugged.
 #include <QAction>
-#include <QDateTime>
 #include <QMenu>
 
 #include "files/FileWriter.h"
@@ -30,7 +29,8 @@ void TForm1::ServiceReportClick() {
     if (dialog.exec() != QDialog::Accepted) return;
     const std::string path = dialog.FilePath().toStdString();
     if (path.empty()) return;
-    const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    // The visit's times are UTC; the report's date goes with them.
+    const std::string date = JournalTimeNow().substr(0, 10);
     const std::string html = ServiceReportHtml(Journal.Entries(), dialog.Note().toStdString(), date);
     std::string why;
     bool written = false;
