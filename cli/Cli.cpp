@@ -2,8 +2,12 @@
 // the shared Session, does its work and finishes the connection.
 #include "cli/Cli.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "cli/CommandLine.h"
@@ -12,7 +16,9 @@
 #include "cli/ProgrammingCommands.h"
 #include "cli/Session.h"
 #include "cli/UnitFields.h"
+#include "files/FileWriter.h"
 #include "kelvane/Version.h"
+#include "report/ServiceReport.h"
 #include "ups/TracingLine.h"
 
 namespace kelvane::cli {
@@ -66,6 +72,76 @@ int Poll(Session& session) {
     return session.Finish();
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Renders a journal written by --journal; talks to no unit.
+int Report(Session& session) {
+    const std::string journalPath = session.Line.Options.at("--journal");
+    const std::string outPath = session.Line.Options.at("--out");
+    const bool pdf = EndsWith(outPath, ".pdf");
+    if (!pdf && !EndsWith(outPath, ".html") && !EndsWith(outPath, ".htm")) {
+        session.Err << "kelvane-cli: report: --out must name a .pdf or an .html file\n";
+        return kExitUsage;
+    }
+    std::ifstream in(journalPath, std::ios::binary);
+    if (!in) {
+        session.Err << "The journal cannot be read: " << journalPath << ": " << std::strerror(errno) << "\n";
+        return kExitFileFailed;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<JournalEntry> journal;
+    std::string why;
+    if (!ReadJournal(text.str(), &journal, &why)) {
+        session.Err << "The journal cannot be read: " << journalPath << ": " << why << "\n";
+        return kExitFileFailed;
+    }
+    const std::string note = session.Line.Has("--note") ? session.Line.Options.at("--note") : std::string();
+    const std::string html = ServiceReportHtml(journal, note, JournalTimeNow().substr(0, 10));
+    bool written = false;
+    if (pdf) {
+        written = WriteServiceReportPdf(html, outPath, &why);
+    } else {
+        const FileWriteResult result = WriteFileWhole(outPath, html);
+        written = result.Written;
+        why = result.Reason;
+    }
+    if (!written) {
+        session.Err << "The report cannot be written: " << outPath << ": " << why << "\n";
+        return kExitFileFailed;
+    }
+    return kExitSuccess;
+}
+
+// What --journal appends after a command: the unit as connected, then the command and how it ended.
+// A command that ended before it reached the unit leaves nothing to record.
+bool AppendJournal(const Session& session, const std::string& path, std::string* why) {
+    if (!session.Connected) return true;
+    if (!AppendToJournalFile(path, *session.Connected, why)) return false;
+    if (session.Outcome.Ended.empty()) return true;
+    JournalEntry entry = session.Outcome;
+    entry.Time = JournalTimeNow();
+    entry.Kind = session.Line.Command == "eeprom" ? JournalEntry::Eeprom : JournalEntry::Change;
+    entry.What = session.Line.Command;
+    for (const std::string& argument : session.Line.Arguments) entry.What += " " + argument;
+    const std::string_view command = session.Line.Command;
+    if (command == "const" || command == "model" || command == "calibrate" || command == "write") {
+        entry.Asked = session.Line.Arguments.back();
+    }
+    if (command == "reset-defaults") {
+        // The settings it brought back go with the entry, so the values as left follow them.
+        for (const char* member :
+             {"UpTransferVoltageText", "LowTransferVoltageText", "NominalOutputVoltageText",
+              "SelfTestIntervalText", "ShutdownDelayText", "WakeupDelayText", "SensitivityText",
+              "AlarmDelayText", "ReturnThresholdText", "LowBatteryWarningText"}) {
+            entry.Snapshot.emplace_back(member, ValueOf(session.Link, member));
+        }
+    }
+    return AppendToJournalFile(path, entry, why);
+}
+
 // The programming-mode commands follow the two of this file.
 std::vector<Command> WithProgrammingCommands(std::vector<Command> table) {
     for (const ProgrammingCommand& command : ProgrammingCommands()) {
@@ -86,9 +162,27 @@ const std::vector<Command>& Commands() {
     return commands;
 }
 
+const CommandOption kJournalOption{"--journal", "FILE", "the service journal", 0, 0};
+
+const Command kReportCommand{
+    {"report",
+     {kJournalOption,
+      {"--out", "FILE", "the report: FILE.pdf (A4 pages) or FILE.html", 0, 0},
+      {"--note", "TEXT", "the technician's note printed with the report", 0, 0}},
+     0,
+     false},
+    "render the service report of a journal written with --journal: the unit, its values as found\n"
+    "      and as left, every change with how it ended, and the date",
+    Report};
+
+// Every command takes --journal: the unit's commands append to it, report reads it.
 std::vector<CommandSyntax> Syntaxes() {
     std::vector<CommandSyntax> syntaxes;
-    for (const Command& command : Commands()) syntaxes.push_back(command.Syntax);
+    for (const Command& command : Commands()) {
+        syntaxes.push_back(command.Syntax);
+        syntaxes.back().Options.push_back(kJournalOption);
+    }
+    syntaxes.push_back(kReportCommand.Syntax);
     return syntaxes;
 }
 
@@ -110,7 +204,9 @@ runs the command and ends by sending "R" before it closes the port, as the windo
 
 Commands:
 )";
-    for (const Command& command : Commands()) {
+    std::vector<Command> listed = Commands();
+    listed.push_back(kReportCommand);
+    for (const Command& command : listed) {
         usage += "  " + std::string(command.Syntax.Name);
         for (const CommandOption& option : command.Syntax.Options) {
             usage += " [" + std::string(option.Name) + " " + std::string(option.ValueName) + "]";
@@ -131,6 +227,9 @@ Options:
                     its time, the command, the answer (control characters as ^A, <CR><LF>),
                     what ended each read (count, line end, interval, total, failed) and the
                     alerts "!" and "$" it carried; FILE is replaced
+  --journal FILE    appends to FILE, one JSON object a line, the unit as connected (identity,
+                    readings, settings and constants) and the command with the value typed,
+                    the value before and after and how it ended; "report" renders it
   --help            shows this text
   --version         shows the program's version
 
@@ -163,7 +262,7 @@ Exit status:
      out of reach is stepped back first), an EEPROM dump with gaps, or the unit takes no such
      change (the window would not offer it; nothing is sent then but "R")
   6  a file could not be written (the reason goes to standard error); an existing file is left as
-     it was
+     it was; for report: the journal cannot be read, or the report cannot be written
   130, 143
      stopped by SIGINT (Ctrl-C) or SIGTERM: a loop or poll ends at its next step, prints what it
      has ("ended": "stopped"), sends "R" when the unit answered last and releases the port; a
@@ -190,6 +289,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitSuccess;
     }
 
+    if (line.Command == kReportCommand.Syntax.Name) {
+        if (!line.Has("--journal") || !line.Has("--out")) {
+            err << "kelvane-cli: report needs --journal FILE and --out FILE (kelvane-cli --help explains the "
+                   "command line)\n";
+            return kExitUsage;
+        }
+        UpsLink none(environment.Opener, environment.Pauses);
+        Session session{none, line, out, err, SteadyNowMs};
+        return Report(session);
+    }
+
     LineOpener opener = environment.Opener;
     // Declared before the link, so the link's last close is traced before the log ends.
     std::shared_ptr<TraceLog> trace;
@@ -210,7 +320,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const int status = command.Run(session);
         // A loop that ended early on the stop prints "ended": "stopped" and gives 5; the signal's own
         // status tells the caller why.
-        return session.Stopped() && status != kExitLinkLost ? session.StoppedStatus() : status;
+        const int ended = session.Stopped() && status != kExitLinkLost ? session.StoppedStatus() : status;
+        if (!line.Has("--journal")) return ended;
+        if (!AppendJournal(session, line.Options.at("--journal"), &why)) {
+            err << "The journal cannot be written: " << line.Options.at("--journal") << ": " << why << "\n";
+            return ended == kExitSuccess ? kExitFileFailed : ended;
+        }
+        return ended;
     }
     return kExitUsage;  // the parser knows only the commands of the table
 }

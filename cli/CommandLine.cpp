@@ -161,7 +161,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<Co
         *why = line.Command + " needs " + std::to_string(command->Arguments) + " argument(s)";
         return false;
     }
-    if (!portGiven) {
+    if (!portGiven && command->NeedsPort) {
         *why = "--port PORT is needed";
         return false;
     }

@@ -39,6 +39,7 @@ struct CommandSyntax {
     std::string_view Name;
     std::vector<CommandOption> Options;
     std::size_t Arguments = 0;
+    bool NeedsPort = true;  // false: works on files only
 };
 
 // Parses the arguments after the program name. On a mistake returns false with the reason in *why.

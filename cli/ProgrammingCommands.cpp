@@ -134,6 +134,9 @@ bool FellSilent(Session& session, LoopEnd end) {
 // unit has nothing the loop could act on.
 int FinishLoop(Session& session, JsonObject& json, const LoopResult& result, const std::string& what,
                const std::string& refusal = {}, const std::string& missed = {}) {
+    session.Outcome.Before = result.Ended == LoopEnd::Refused ? result.Value : result.Before;
+    session.Outcome.After = result.Value;
+    session.Outcome.Ended = LoopEndName(result.Ended);
     json.AddAnswer("before", result.Ended == LoopEnd::Refused ? result.Value : result.Before)
         .AddAnswer("after", result.Value)
         .AddText("ended", LoopEndName(result.Ended))
@@ -147,6 +150,7 @@ int FinishLoop(Session& session, JsonObject& json, const LoopResult& result, con
     std::string why = std::string(Explanation(result.Ended));
     if (result.Ended == LoopEnd::Refused && !refusal.empty()) why = refusal + "; nothing was sent";
     if (result.Ended == LoopEnd::Missed && !missed.empty()) why = missed;
+    session.Outcome.Detail = why;
     session.Err << what << ": " << why << " (" << LoopEndName(result.Ended) << ").\n";
     return kExitNotReached;
 }
@@ -155,8 +159,13 @@ int FinishLoop(Session& session, JsonObject& json, const LoopResult& result, con
 // Returns -1 when the change may go ahead.
 int RefuseUnless(Session& session, Change change, const std::string& what, std::string_view member,
                  std::string_view before) {
+    session.Outcome.Member = member;
     const ChangeVerdict verdict = CheckChange(session.Link, change);
     if (verdict.Allowed) return -1;
+    session.Outcome.Before = before;
+    session.Outcome.After = before;
+    session.Outcome.Ended = "refused";
+    session.Outcome.Detail = verdict.Reason;
     JsonObject json;
     if (!member.empty()) json.AddAnswer(member, before);
     json.AddAnswer("before", before)
@@ -174,6 +183,9 @@ int RefuseUnless(Session& session, Change change, const std::string& what, std::
 int FinishChange(Session& session, JsonObject& json, std::string_view before, std::string_view after,
                  bool answered, bool held, const std::string& what) {
     const LoopEnd end = !answered ? LoopEnd::NoAnswer : held ? LoopEnd::Reached : LoopEnd::Missed;
+    session.Outcome.Before = before;
+    session.Outcome.After = after;
+    session.Outcome.Ended = LoopEndName(end);
     json.AddAnswer("before", before)
         .AddAnswer("after", after)
         .AddText("ended", LoopEndName(end))

@@ -31,6 +31,7 @@ int Session::Connect() {
     // Identification goes on through missing answers, so a unit that fell silent half-way would pass for
     // an oddly empty one; the worker's own check after its first cycle is made here at once.
     if (Link.LinkFailed() || !Link.CheckSmartMode()) return LinkLost("during identification");
+    Connected = ConnectEntry(Link);
     if (StopRequested()) return EndStopped();
     return kExitSuccess;
 }

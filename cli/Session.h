@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 
 #include "cli/CommandLine.h"
 #include "ups/Drivers.h"
 #include "ups/UpsLink.h"
+#include "worker/Journal.h"
 
 namespace kelvane::cli {
 
@@ -19,6 +21,10 @@ struct Session {
     std::function<double()> NowMs;
     // The signal that asked the program to end (SIGINT, SIGTERM), 0 while none came; empty: none comes.
     std::function<int()> StopSignal;
+    // For --journal: the unit as Connect found it, and how the command's change ended (Ended stays
+    // empty for a command that changes nothing).
+    std::optional<JournalEntry> Connected = {};
+    JournalEntry Outcome = {};
 
     // Opens the port, checks smart mode, identifies the unit and checks that it still answers. Returns
     // kExitSuccess, or the status to end with after the reason has gone to Err; the port is closed then.

@@ -68,6 +68,18 @@ class FuzzedUnitLine final : public SerialLine {
         arrived_ = 0;
     }
 
+    // Before a command, what is still queued has arrived: the tail of an earlier answer.
+    std::size_t ReadPending(uint8_t* buf, std::size_t k) override {
+        std::size_t count = 0;
+        while (count < k && !pending_.empty()) {
+            const char c = pending_.front();
+            pending_.pop_front();
+            if (c != '\0') buf[count++] = static_cast<uint8_t>(c);
+        }
+        arrived_ = pending_.size();
+        return count;
+    }
+
     ReadResult Read(uint8_t* buf, std::size_t k, bool stopAtLineEnd, bool afterCarriageReturn) override {
         if (written_ >= budget_) return {0, ReadEnd::Failed};
         ReadResult result;

@@ -28,6 +28,7 @@ test_packages=(
     fonts-dejavu-extra
     locales
     dpkg-dev help2man desktop-file-utils appstream
+    poppler-utils
 )
 
 packages=("${run_packages[@]}")

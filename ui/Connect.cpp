@@ -99,6 +99,7 @@ void TForm1::SetUpConnecting() {
                                                      ConstBuffer, [this] { return StopRequested.load(); });
     Dispatch = CommandDispatcher->Callback();
     SetUpProtocolTrace();
+    SetUpServiceReport();
 
     // The chooser itself is narrow; its list is as wide as its longest entry, so device paths, adapter
     // names and simulated units can be told apart.
@@ -290,6 +291,7 @@ void TForm1::GraphicsChange() {
 }
 
 void TForm1::StartPoller() {
+    StartJournal();
     // The termination handler is in place before the thread starts: PollerEnded posts it.
     auto* worker = new PollWorker(*Ups, Commands, *ControlsByName, *HandOverToWindow, *WorkerView, Dispatch);
     Workers.push_back(worker);

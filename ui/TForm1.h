@@ -19,6 +19,7 @@
 #include "ui/UnitSnapshot.h"
 #include "ups/Sleeper.h"
 #include "worker/Dispatcher.h"
+#include "worker/Journal.h"
 #include "worker/PollWorker.h"
 #include "worker/Queue.h"
 #include "worker/Tone.h"
@@ -135,6 +136,9 @@ class TForm1 : public QMainWindow {
     // Options > Protocol Trace: checked while every byte on the line is recorded into Trace's file.
     QAction* ProtocolTrace1 = nullptr;
     std::shared_ptr<TraceLog> Trace;
+    // Options > Service report…: renders Journal, the visit since the last connect.
+    QAction* ServiceReport1 = nullptr;
+    MemoryJournal Journal;
 
     // The support address behind LinkLabel1.
     static constexpr const char* SupportAddress = "fix@example.com";
@@ -219,6 +223,10 @@ class TForm1 : public QMainWindow {
     void SetUpConnecting();
     void SetUpProtocolTrace();
     void ProtocolTraceClick();
+    void SetUpServiceReport();
+    // A new visit: the unit as it was identified, before the worker changes anything.
+    void StartJournal();
+    void ServiceReportClick();
     // Reads the machine's ports into the chooser again; FillPortChooser is also run when PortFolders change.
     void FillPortChooser();
     void WatchPortFolders();

@@ -1,5 +1,6 @@
 // The EEPROM page: the unit's EEPROM read into one of two buffers and shown as a dump, the comparison
 // of the buffers, and the files: a buffer, the comparison, or the settings backup.
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ups/UpsLink.h"
 #include "worker/Dispatcher.h"
 #include "worker/EepromText.h"
+#include "worker/Journal.h"
 #include "worker/WindowControls.h"
 
 namespace kelvane {
@@ -41,6 +43,22 @@ std::string ProposedName(const UpsLink& ups) {
 void ShowPieces(WindowControls& controls, std::string_view box, const std::vector<ColouredText>& pieces) {
     controls.ClearText(box);
     for (const ColouredText& piece : pieces) controls.AppendText(box, piece.Text, piece.Colour);
+}
+
+// For the journal: how many bytes differ, and where.
+std::string DifferenceSummary(std::span<const uint8_t, kEepromSize> one,
+                              std::span<const uint8_t, kEepromSize> two) {
+    std::string at;
+    int count = 0;
+    for (std::size_t i = 0; i < kEepromSize; ++i) {
+        if (one[i] == two[i]) continue;
+        ++count;
+        char offset[8];
+        std::snprintf(offset, sizeof offset, "%02X", static_cast<unsigned>(i));
+        if (count <= 16) at += (at.empty() ? "" : " ") + std::string(offset);
+    }
+    if (count == 0) return "the buffers are the same";
+    return std::to_string(count) + " bytes differ, at " + at + (count > 16 ? " ..." : "");
 }
 
 }  // namespace
@@ -78,6 +96,7 @@ void Dispatcher::ReadEepromIntoBuffer() {
         controls_.SetVisible(kProgressBar, true);
     });
     const std::size_t offset = OffsetOf(tag);
+    Note(JournalEntry::Eeprom, offset == 0 ? "Buffer1" : "Buffer2", {}, {});
     const LoopResult read =
         ReadEeprom(ups_, offset, Hooks([this](int step, std::string_view) { SetBar(kProgressBar, step); }));
     handOver_.Run([&] { controls_.SetVisible(kProgressBar, false); });
@@ -121,6 +140,9 @@ void Dispatcher::CompareBuffers() {
     const std::vector<ColouredText> comparison =
         ComparisonText(BufferAt(ups_, 0), BufferAt(ups_, static_cast<std::size_t>(kBuffer2Offset)));
     comparison_ = PlainText(comparison);
+    Note(JournalEntry::Eeprom, "Compare", {}, {});
+    NoteEnd(LoopEnd::Reached,
+            DifferenceSummary(BufferAt(ups_, 0), BufferAt(ups_, static_cast<std::size_t>(kBuffer2Offset))));
     handOver_.Run([&] { ShowPieces(controls_, "RichEdit6", comparison); });
 }
 

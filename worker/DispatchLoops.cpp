@@ -19,14 +19,21 @@ struct ConstantCommand {
     char Code;
     Constant Which;
     const char* Field;
+    const char* Member;  // the link's text of the constant, for the journal
 };
 constexpr ConstantCommand kConstants[] = {
-    {'!', Constant::CtrlD, "ConstCTRLD"}, {'@', Constant::Hash, "Const_3"},
-    {'U', Constant::Dollar, "Const_4"},   {'Z', Constant::Percent, "Const_5"},
-    {'V', Constant::Caret, "Const_6"},    {'l', Constant::Zero, "Const0"},
-    {'m', Constant::Four, "Const4"},      {'n', Constant::Five, "Const5"},
-    {'o', Constant::Six, "Const6"},       {'p', Constant::Zero, "Const02nd"},
-    {'q', Constant::Five, "Const52nd"},   {'r', Constant::Six, "Const62nd"},
+    {'!', Constant::CtrlD, "ConstCTRLD", "ConstCtrlDText"},
+    {'@', Constant::Hash, "Const_3", "ConstHashText"},
+    {'U', Constant::Dollar, "Const_4", "ConstDollarText"},
+    {'Z', Constant::Percent, "Const_5", "ConstPercentText"},
+    {'V', Constant::Caret, "Const_6", "ConstCaretText"},
+    {'l', Constant::Zero, "Const0", "Const0Text"},
+    {'m', Constant::Four, "Const4", "Const4Text"},
+    {'n', Constant::Five, "Const5", "Const5Text"},
+    {'o', Constant::Six, "Const6", "Const6Text"},
+    {'p', Constant::Zero, "Const02nd", "Const0Text"},
+    {'q', Constant::Five, "Const52nd", "Const5Text"},
+    {'r', Constant::Six, "Const62nd", "Const6Text"},
 };
 
 enum class Reading { Load, InputVoltage, Battery };
@@ -59,6 +66,7 @@ bool Dispatcher::SetConstant(char code, char) {
     if (!constant && code != 't') return false;
     const std::string_view field = constant ? constant->Field : "ModelConst";
     const std::string_view target = ReadTarget(field);
+    Note(JournalEntry::Change, field, constant ? constant->Member : "ModelCode2ndText", target);
     const LoopHooks hooks = Hooks([&](int, std::string_view value) { SetText(field, value); });
 
     if (!MayChange(constant ? ChangeOf(constant->Which) : Change::ModelCode, field)) return true;
@@ -72,6 +80,8 @@ bool Dispatcher::SetConstant(char code, char) {
         shown = ups_.ModelCode2ndText.Str();
     }
     const Ending ending = EndingOf(result.Ended);
+    NoteEnd(result.Ended, ModelCodeMessage(result));
+    if (!result.Before.empty()) pending_.Before = result.Before;
     if (ending == Ending::Stopped) return true;
     SetText(field, shown);
     // Only the model code can miss: a constant's loop ends on its target or not at all.
@@ -86,8 +96,15 @@ bool Dispatcher::CalibrateReading(char code, char) {
     const Change gate = c.Which == Calibration::Load           ? Change::CalibrateLoad
                         : c.Which == Calibration::InputVoltage ? Change::CalibrateInput
                                                                : Change::CalibrateBattery;
+    // The load is calibrated against watts on the reference instrument, so its watts are what it changes.
+    Note(JournalEntry::Change, c.Entry,
+         c.Shows == Reading::Load           ? "LoadWattsText"
+         : c.Shows == Reading::InputVoltage ? "InputVoltageText"
+                                            : "BatteryVoltageText",
+         {});
     if (!MayChange(gate, c.Watts ? c.Watts : c.Field)) return true;
     const std::string_view reference = ReadTarget(c.Entry);
+    pending_.Asked = reference;
 
     const auto showLoad = [&] {
         SetText(c.Field, ups_.LoadPercentText);
@@ -114,6 +131,7 @@ bool Dispatcher::CalibrateReading(char code, char) {
     // A reference that is not a number is refused by the driver before anything is sent.
     const LoopResult result = DriveCalibration(ups_, c.Which, reference, Hooks(showStep));
     const Ending ending = EndingOf(result.Ended);
+    NoteEnd(result.Ended);
     if (ending == Ending::Stopped) return true;
 
     switch (c.Shows) {
@@ -133,6 +151,7 @@ bool Dispatcher::CalibrateReading(char code, char) {
             c.Watts ? std::to_string(TruncateTo<int>(ups_.LoadWattsValue)) + " W" : result.Value;
         missed = "The reading jumped to " + reading + "; the calibration stopped short of " +
                  std::string(reference) + ".";
+        pending_.Detail = missed;
     }
     FlashEnding(ending, c.Watts ? c.Watts : c.Field, missed);
     SetText(c.Entry, "");
@@ -145,7 +164,9 @@ bool Dispatcher::ChangeModel(char code, char argument) {
         return true;
     }
     if (code != '1') return false;
+    Note(JournalEntry::Step, "Model", "ModelCodeText", std::string(1, argument));
     const std::string model = ups_.AdjustModel(argument);
+    NoteEnd(model.empty() ? LoopEnd::NoAnswer : LoopEnd::Reached);
     SetText("Model", model);
     if (ups_.ThirdGen) {
         ShowFirmwareOfThirdGen();
@@ -160,11 +181,15 @@ bool Dispatcher::ChangeModel(char code, char argument) {
 }
 
 void Dispatcher::SetModelCode() {
+    Note(JournalEntry::Change, "ModelConst", "ModelCodeText", {});
     if (!MayChange(Change::ModelCode, "ModelConst")) return;
     const std::string_view target = ReadTarget("ModelConst");
+    pending_.Asked = target;
     const LoopResult result = DriveModelCode(
         ups_, target, Hooks([this](int, std::string_view value) { SetText("ModelConst", value); }));
     const Ending ending = EndingOf(result.Ended);
+    NoteEnd(result.Ended, ModelCodeMessage(result));
+    if (!result.Before.empty()) pending_.Before = result.Before;
     if (ending == Ending::Stopped) return;
     if (ending == Ending::Refused) {
         // Nothing was sent, so nothing changed on the unit that would be worth reading again.

@@ -5,6 +5,7 @@
 #include "ups/UpsLink.h"
 #include "worker/DispatchTable.h"
 #include "worker/Dispatcher.h"
+#include "worker/Journal.h"
 #include "worker/Tone.h"
 
 namespace kelvane {
@@ -54,58 +55,64 @@ struct ChargerStep {
     BoundedText<4> UpsLink::*Reply;
     const char* Field;
     const char* ReplyLabel;
+    const char* Member;
 };
 constexpr ChargerStep kChargerSteps[] = {
-    {'#', &UpsLink::AdjustRtPlusBattery, &UpsLink::RtPlusStepReplyText, "RTplusBatVoltage", "Label19"},
-    {'$', &UpsLink::AdjustRtMinusBattery, &UpsLink::RtMinusStepReplyText, "RTminusBatVoltage", "Label20"},
+    {'#', &UpsLink::AdjustRtPlusBattery, &UpsLink::RtPlusStepReplyText, "RTplusBatVoltage", "Label19",
+     "RtPlusBatteryVoltageText"},
+    {'$', &UpsLink::AdjustRtMinusBattery, &UpsLink::RtMinusStepReplyText, "RTminusBatVoltage", "Label20",
+     "RtMinusBatteryVoltageText"},
     {'%', &UpsLink::AdjustRtPlus400Battery, &UpsLink::RtPlus400StepReplyText, "RTplus400BatVoltage",
-     "Label21"},
+     "Label21", "RtPlus400BatteryVoltageText"},
     {'^', &UpsLink::AdjustRtMinus400Battery, &UpsLink::RtMinus400StepReplyText, "RTminus400BatVoltage",
-     "Label22"},
+     "Label22", "RtMinus400BatteryVoltageText"},
 };
 
 struct PlainStep {
     char Code;
     Adjust Step;
     const char* Field;  // null: the next display refresh shows the value
+    const char* Member;
 };
 constexpr PlainStep kPlainSteps[] = {
-    {'4', &UpsLink::AdjustBatteryVoltage, "BatteryVoltageSmart"},
-    {'5', &UpsLink::AdjustBatteryPacks, "BatteryPacks"},
-    {'A', &UpsLink::AdjustRatio, nullptr},
-    {'B', &UpsLink::AdjustBbdVoltage, nullptr},
-    {'C', &UpsLink::AdjustEutVoltage, nullptr},
-    {'D', &UpsLink::AdjustBatteryVoltage, nullptr},
-    {'E', &UpsLink::AdjustFloatVoltage, nullptr},
-    {'F', &UpsLink::AdjustDcOffset, nullptr},
-    {'G', &UpsLink::AdjustCapacitorLoad, nullptr},
+    {'4', &UpsLink::AdjustBatteryVoltage, "BatteryVoltageSmart", "BatteryVoltageText"},
+    {'5', &UpsLink::AdjustBatteryPacks, "BatteryPacks", "BatteryPacksText"},
+    {'A', &UpsLink::AdjustRatio, nullptr, "RatioText"},
+    {'B', &UpsLink::AdjustBbdVoltage, nullptr, "BbdVoltageText"},
+    {'C', &UpsLink::AdjustEutVoltage, nullptr, "EutVoltageText"},
+    {'D', &UpsLink::AdjustBatteryVoltage, nullptr, "BatteryVoltageText"},
+    {'E', &UpsLink::AdjustFloatVoltage, nullptr, "FloatVoltageText"},
+    {'F', &UpsLink::AdjustDcOffset, nullptr, "DcOffsetText"},
+    {'G', &UpsLink::AdjustCapacitorLoad, nullptr, "CapacitorLoadText"},
 };
 
 struct SettingCycle {
     char Code;
     CycleOperation Cycle;
     const char* Field;
+    const char* Member;
 };
 constexpr SettingCycle kSettingCycles[] = {
-    {'8', &UpsLink::CycleUpTransferVoltage, "UpTransferVoltage"},
-    {'9', &UpsLink::CycleLowTransferVoltage, "LowTransferVoltage"},
-    {'a', &UpsLink::CycleNominalOutputVoltage, "OutputVoltageConstant"},
-    {'b', &UpsLink::CycleUpTransferVoltage, "UpVoltage2nd"},
-    {'c', &UpsLink::CycleLowTransferVoltage, "LowVoltage2nd"},
-    {'d', &UpsLink::CycleNominalOutputVoltage, "OutputVoltageConstant2nd"},
-    {'M', &UpsLink::CycleReturnThreshold, "Threshold"},
-    {'S', &UpsLink::CycleLowBatteryWarning, "LowBatWarning"},
-    {'u', &UpsLink::CycleShutdownDelay, "ShutDownDelay"},
-    {'v', &UpsLink::CycleWakeupDelay, "WakeUpDelay"},
-    {'w', &UpsLink::CycleSelfTestInterval, "SelfTest"},
-    {'x', &UpsLink::CycleSensitivity, "Sensitivity"},
-    {'y', &UpsLink::CycleAlarmDelay, "AlarmDelay"},
+    {'8', &UpsLink::CycleUpTransferVoltage, "UpTransferVoltage", "UpTransferVoltageText"},
+    {'9', &UpsLink::CycleLowTransferVoltage, "LowTransferVoltage", "LowTransferVoltageText"},
+    {'a', &UpsLink::CycleNominalOutputVoltage, "OutputVoltageConstant", "NominalOutputVoltageText"},
+    {'b', &UpsLink::CycleUpTransferVoltage, "UpVoltage2nd", "UpTransferVoltageText"},
+    {'c', &UpsLink::CycleLowTransferVoltage, "LowVoltage2nd", "LowTransferVoltageText"},
+    {'d', &UpsLink::CycleNominalOutputVoltage, "OutputVoltageConstant2nd", "NominalOutputVoltageText"},
+    {'M', &UpsLink::CycleReturnThreshold, "Threshold", "ReturnThresholdText"},
+    {'S', &UpsLink::CycleLowBatteryWarning, "LowBatWarning", "LowBatteryWarningText"},
+    {'u', &UpsLink::CycleShutdownDelay, "ShutDownDelay", "ShutdownDelayText"},
+    {'v', &UpsLink::CycleWakeupDelay, "WakeUpDelay", "WakeupDelayText"},
+    {'w', &UpsLink::CycleSelfTestInterval, "SelfTest", "SelfTestIntervalText"},
+    {'x', &UpsLink::CycleSensitivity, "Sensitivity", "SensitivityText"},
+    {'y', &UpsLink::CycleAlarmDelay, "AlarmDelay", "AlarmDelayText"},
 };
 
 }  // namespace
 
 bool Dispatcher::StepWithDisplay(char code, char argument) {
     if (const LoadStep* load = Find(kLoadSteps, code)) {
+        Note(JournalEntry::Step, load->Percent, "LoadPercentText", std::string(1, argument));
         const std::string percent = load->Step ? (ups_.*load->Step)(argument) : ups_.StepLoad2nd();
         SetText(load->Percent, percent);
         ColourLoad(load->Percent, load->Watts);
@@ -116,6 +123,7 @@ bool Dispatcher::StepWithDisplay(char code, char argument) {
         return true;
     }
     if (const InputStep* input = Find(kInputSteps, code)) {
+        Note(JournalEntry::Step, input->Input, "InputVoltageText", std::string(1, argument));
         const std::string voltage = input->Step ? (ups_.*input->Step)(argument) : ups_.StepInputVoltage2nd();
         SetText(input->Input, voltage);
         SetBar(input->InputBar, ups_.InputVoltageValue);
@@ -126,12 +134,14 @@ bool Dispatcher::StepWithDisplay(char code, char argument) {
         return true;
     }
     if (const ChargerStep* charger = Find(kChargerSteps, code)) {
+        Note(JournalEntry::Step, charger->Field, charger->Member, std::string(1, argument));
         const std::string voltage = (ups_.*charger->Step)(argument);
         SetText(charger->Field, voltage);
         SetText(charger->ReplyLabel, ups_.*charger->Reply);
         return true;
     }
     if (code == 'R') {
+        Note(JournalEntry::Step, "BatteryVoltage2nd", "BatteryVoltageText", std::string(1, argument));
         // The 2nd generation's battery step goes one way only, whatever the argument.
         const std::string voltage = ups_.AdjustBatteryVoltage(argument);
         SetText("BatteryVoltage2nd", voltage);
@@ -140,6 +150,7 @@ bool Dispatcher::StepWithDisplay(char code, char argument) {
     }
     const PlainStep* plain = Find(kPlainSteps, code);
     if (!plain || !plain->Field) return false;
+    Note(JournalEntry::Step, plain->Field, plain->Member, std::string(1, argument));
     const std::string value = (ups_.*plain->Step)(argument);
     SetText(plain->Field, value);
     return true;
@@ -148,6 +159,7 @@ bool Dispatcher::StepWithDisplay(char code, char argument) {
 bool Dispatcher::StepWithoutDisplay(char code, char argument) {
     const PlainStep* plain = Find(kPlainSteps, code);
     if (!plain || plain->Field) return false;
+    Note(JournalEntry::Step, plain->Member, plain->Member, std::string(1, argument));
     (ups_.*plain->Step)(argument);
     return true;
 }
@@ -158,6 +170,7 @@ bool Dispatcher::CycleStoredSetting(char code, char) {
     // The transfer points and the nominal output sit in the "Voltage" groups, the rest on "Settings".
     const bool voltage =
         code == '8' || code == '9' || code == 'a' || code == 'b' || code == 'c' || code == 'd';
+    Note(JournalEntry::Change, setting->Field, setting->Member, {});
     if (!MayChange(voltage ? Change::CycleVoltageSetting : Change::CycleSetting, setting->Field)) return true;
     const std::string value = (ups_.*setting->Cycle)();
     SetText(setting->Field, value);

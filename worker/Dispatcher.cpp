@@ -38,9 +38,30 @@ void Dispatcher::Dispatch(char code, char argument) {
         &Dispatcher::SetConstant,     &Dispatcher::CalibrateReading,   &Dispatcher::ChangeModel,
         &Dispatcher::WriteIdentity,   &Dispatcher::RunUnitCommand,     &Dispatcher::EepromAndFiles,
     };
+    pending_ = {};
     for (Group group : groups) {
-        if ((this->*group)(code, argument)) return;
+        if ((this->*group)(code, argument)) break;
     }
+    if (!journal_ || pending_.Kind.empty()) return;
+    // A command that did not say how it ended ran to its end: it stands if the unit answered.
+    if (pending_.Ended.empty()) NoteEnd(ups_.ReplyText().empty() ? LoopEnd::NoAnswer : LoopEnd::Reached);
+    pending_.Time = JournalTimeNow();
+    journal_->Record(pending_);
+}
+
+void Dispatcher::Note(std::string_view kind, std::string_view what, std::string_view member,
+                      std::string_view asked) {
+    pending_.Kind = kind;
+    pending_.What = what;
+    pending_.Member = member;
+    pending_.Asked = asked;
+    pending_.Before = ValueOf(ups_, member);
+}
+
+void Dispatcher::NoteEnd(LoopEnd end, std::string_view detail) {
+    pending_.Ended = LoopEndName(end);
+    pending_.After = ValueOf(ups_, pending_.Member);
+    pending_.Detail = detail;
 }
 
 CommandDispatch Dispatcher::Callback() {
@@ -170,6 +191,7 @@ void Dispatcher::FlashEnding(Ending ending, std::string_view control, std::strin
 bool Dispatcher::MayChange(Change change, std::string_view control) {
     const ChangeVerdict verdict = CheckChange(ups_, change);
     if (verdict.Allowed) return true;
+    NoteEnd(LoopEnd::Refused, verdict.Reason);
     FlashFailed(control, "Not sent: " + verdict.Reason + ".");
     return false;
 }

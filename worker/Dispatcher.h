@@ -25,6 +25,7 @@
 
 #include "ups/Capabilities.h"
 #include "ups/Drivers.h"
+#include "worker/Journal.h"
 #include "worker/PollWorker.h"
 #include "worker/WindowDialogs.h"
 
@@ -50,6 +51,9 @@ class Dispatcher {
     // Carries out the command of code with its argument byte ('+' or '-' for the stepping commands,
     // ignored by the others). A code without a command does nothing.
     void Dispatch(char code, char argument);
+
+    // Every command carried out from now on is recorded there, with how it ended; null: none.
+    void SetJournal(JournalSink* journal) { journal_ = journal; }
 
     // The callback PollWorker takes; the dispatcher must outlive the worker.
     CommandDispatch Callback();
@@ -132,6 +136,12 @@ class Dispatcher {
     // Whether the connected unit takes this change; otherwise the control flashes red with the reason.
     bool MayChange(Change change, std::string_view control);
 
+    // The journal entry of the command under way: its kind, control, the value typed and the unit's
+    // member it changes, whose text is taken now as the value before.
+    void Note(std::string_view kind, std::string_view what, std::string_view member, std::string_view asked);
+    // How it ended and the member's text as it now stands; detail says why it was missed or refused.
+    void NoteEnd(LoopEnd end, std::string_view detail = {});
+
     // Copies the entry control's text into the target buffer and returns the copy.
     std::string_view ReadTarget(std::string_view entry);
     LoopHooks Hooks(std::function<void(int, std::string_view)> onStep) const;
@@ -146,6 +156,8 @@ class Dispatcher {
     StopRequest stopRequested_;
     // The comparison as last built, CR LF line ends included: what saving on the "Compare" tab writes.
     std::string comparison_;
+    JournalSink* journal_ = nullptr;
+    JournalEntry pending_;
 };
 
 }  // namespace kelvane

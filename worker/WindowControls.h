@@ -24,7 +24,7 @@ constexpr uint32_t Data = 0x6844BB;     // EEPROM dump and comparison data
 }  // namespace Colour
 
 class WindowControls {
-public:
+  public:
     virtual ~WindowControls() = default;
 
     // Text of an edit or combo box, caption of a label, group box, button or check box. Texts are 8-bit
@@ -57,7 +57,7 @@ public:
 };
 
 class HandOver {
-public:
+  public:
     virtual ~HandOver() = default;
     // Runs work on the window thread and returns once it has run. Never call it while holding a lock that
     // the window thread may want.

@@ -174,11 +174,13 @@ void FrameTest::menusCarryTheirItems() {
                                                  {"AUTO1", "Smart 3Gen. Battery Const. AUTO Fix"},
                                                  {"HexCodeON", "UPS Model Hex Code Detection ON"}};
     const QList<QAction*> optionItems = tops[0]->menu()->actions();
-    // The three switches, then, apart from them, the protocol trace.
-    QCOMPARE(optionItems.size(), options.size() + 2);
+    // The three switches, then, apart from them, the protocol trace and the service report.
+    QCOMPARE(optionItems.size(), options.size() + 3);
     QVERIFY(optionItems[3]->isSeparator());
     QCOMPARE(optionItems[4]->objectName(), QStringLiteral("ProtocolTrace1"));
     QCOMPARE(optionItems[4]->text(), QStringLiteral("Protocol Trace..."));
+    QCOMPARE(optionItems[5]->objectName(), QStringLiteral("ServiceReport1"));
+    QCOMPARE(optionItems[5]->text(), QString::fromUtf8("Service report\u2026"));
     for (int i = 0; i < options.size(); ++i) {
         QCOMPARE(optionItems[i]->objectName(), options[i].first);
         QCOMPARE(optionItems[i]->text(), options[i].second);
