@@ -296,7 +296,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return kExitUsage;
         }
         UpsLink none(environment.Opener, environment.Pauses);
-        Session session{none, line, out, err, SteadyNowMs};
+        Session session{none, line, out, err, SteadyNowMs, {}};
         return Report(session);
     }
 
