@@ -173,7 +173,7 @@ void SwitchingTest::disconnectEndsTheUnitWithTheClosingHandshake() {
 void SwitchingTest::aModelNameWithoutDigitsLeavesTheLoadFieldOpen() {
     ConnectBench bench;
     sim::SimUnit& unit = bench.Plug("smart");
-    QVERIFY(unit.OverrideAnswer("^A", "Smart-UPS"));
+    QVERIFY(unit.OverrideAnswer("^A", "Smart Rack"));
     TForm1& window = bench.OpenWindow();
     bench.Choose("COM1");
     QCOMPARE(window.Ups->RatedDigits, 0);
