@@ -182,9 +182,10 @@ void SwitchingTest::aModelNameWithoutDigitsLeavesTheLoadFieldOpen() {
 }
 
 void SwitchingTest::aSimulatedLineFailureShowsInFlagsMessagesAndCharts() {
+    // The unit's clock outlives the bench: the window's closing "R" still reaches the unit and its life.
+    double now = 0;
     ConnectBench bench;
     sim::SimUnit& unit = bench.Plug("smart");
-    double now = 0;
     auto life = std::make_shared<sim::SimLife>(sim::LifeSettings{3, 0, 30}, [&now] { return now; });
     unit.SetLife(life);
     TForm1& window = bench.OpenWindow();
