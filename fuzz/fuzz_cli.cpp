@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(fchdir(home) == 0 && close(home) == 0);
     Require(status >= 0 && status <= 6);
     if (status == 1) Require(out.str().empty() && !err.str().empty());
-    CheckOutput(out.str(), status == 0 && out.str().rfind("Usage: kelvane-cli", 0) == 0);
+    // --help and --version print text, every command JSON.
+    const bool text = out.str().rfind("Usage: kelvane-cli", 0) == 0 || out.str().rfind("kelvane-cli ", 0) == 0;
+    CheckOutput(out.str(), status == 0 && text);
 
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {

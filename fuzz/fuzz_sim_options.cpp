@@ -41,7 +41,8 @@ void CheckAnswer(const std::string& command, const std::string& text) {
     uint8_t byte = 0;
     std::string bytes;
     const bool commandOk = sim::SimUnit::ParseCommand(command, &byte, &why);
-    const bool textOk = sim::SimUnit::ParseText(text, &bytes, &why);
+    bool lineEnd = true;
+    const bool textOk = sim::SimUnit::ParseText(text, &bytes, &why, &lineEnd);
     if (textOk) {
         std::string again;
         Require(sim::SimUnit::ParseText(Escaped(bytes), &again, &why) && again == bytes);
@@ -56,7 +57,7 @@ void CheckAnswer(const std::string& command, const std::string& text) {
     Require(commandOk && textOk);
     // "1" and the programming mode's "+" and "-" are acted on before the answer; the answer is the override.
     std::string expected = bytes;
-    if (!expected.empty() && expected.back() != '\n') expected += "\r\n";
+    if (lineEnd && !expected.empty() && expected.back() != '\n') expected += "\r\n";
     Require(unit->OnByte(byte) == expected);
 }
 
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Require(!why.empty());
         return 0;
     }
-    Require(options.Help || options.List || !options.Unit.empty());
+    Require(options.Help || options.List || options.Version || !options.Unit.empty());
     for (const auto& [command, text] : options.Answers) {
         Require(!command.empty());
         CheckAnswer(command, text);
