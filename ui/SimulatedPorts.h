@@ -56,6 +56,8 @@ class SimulatedPorts {
 
   private:
     struct Served;
+    // The preset's name in a label.
+    static std::string PresetOf(const QString& label);
     // A life for a window's simulated unit: slow outages, readings that drift.
     static std::shared_ptr<sim::SimLife> GiveLife(sim::SimUnit& unit);
     std::map<std::string, std::unique_ptr<Served>> served_;

@@ -6,14 +6,6 @@
 
 namespace kelvane {
 
-namespace {
-const QString LabelPrefix = QStringLiteral("Simulated: ");
-
-std::string PresetOf(const QString& label) {
-    return label.mid(LabelPrefix.size()).toStdString();
-}
-}  // namespace
-
 struct SimulatedPorts::Served {
     std::unique_ptr<sim::SimUnit> Unit;
     std::unique_ptr<serial::PtyServer> Server;
@@ -27,17 +19,6 @@ SimulatedPorts::~SimulatedPorts() {
     for (auto& [name, served] : served_) {
         if (served->Server) served->Server->Stop();
     }
-}
-
-QStringList SimulatedPorts::Labels() {
-    QStringList labels;
-    for (const std::string& preset : sim::SimUnit::PresetNames())
-        labels << LabelPrefix + QString::fromStdString(preset);
-    return labels;
-}
-
-bool SimulatedPorts::IsSimulated(const QString& label) {
-    return label.startsWith(LabelPrefix);
 }
 
 std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {

@@ -7,15 +7,10 @@
 namespace kelvane {
 
 namespace {
-const QString LabelPrefix = QStringLiteral("Simulated: ");
-
-std::string PresetOf(const QString& label) {
-    return label.mid(LabelPrefix.size()).toStdString();
-}
 
 // The name the link is given for a simulated unit; no port of the system looks like it.
 std::string PortNameOf(const std::string& preset) {
-    return LabelPrefix.toStdString() + preset;
+    return "Simulated: " + preset;
 }
 }  // namespace
 
@@ -32,17 +27,6 @@ SimulatedPorts::~SimulatedPorts() {
     for (auto& [name, served] : served_) {
         if (served->Port) served->Port->Unplug();
     }
-}
-
-QStringList SimulatedPorts::Labels() {
-    QStringList labels;
-    for (const std::string& preset : sim::SimUnit::PresetNames())
-        labels << LabelPrefix + QString::fromStdString(preset);
-    return labels;
-}
-
-bool SimulatedPorts::IsSimulated(const QString& label) {
-    return label.startsWith(LabelPrefix);
 }
 
 std::string SimulatedPorts::DevicePath(const QString& label, std::string* why) {
