@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing, but only those. `--for run` (what ./scripts/run.sh
 # needs: the window and the two tools, built and run) or `--for test` (the default: everything, also the
-# tests, the benchmarks, the fuzzer and the package). Runs as root; as another user it goes through sudo.
+# tests, the benchmarks, the fuzzer and the package), or `--for windows` (the MinGW cross-build and Wine,
+# for ./scripts/build-windows.sh). Runs as root; as another user it goes through sudo.
 set -euo pipefail
 
 purpose=test
@@ -9,9 +10,12 @@ case "${1:-}" in
     --for) purpose=${2:?--for needs run or test} ;;
     --for=*) purpose=${1#--for=} ;;
     "") ;;
-    *) echo "usage: $0 [--for run|test]" >&2; exit 1 ;;
+    *) echo "usage: $0 [--for run|test|windows]" >&2; exit 1 ;;
 esac
-[ "$purpose" = run ] || [ "$purpose" = test ] || { echo "$0: --for takes run or test" >&2; exit 1; }
+case "$purpose" in
+    run | test | windows) ;;
+    *) echo "$0: --for takes run, test or windows" >&2; exit 1 ;;
+esac
 
 # Building and opening the window, kelvane-cli and kelvane-sim.
 run_packages=(
@@ -31,8 +35,16 @@ test_packages=(
     poppler-utils
 )
 
-packages=("${run_packages[@]}")
-[ "$purpose" = run ] || packages+=("${test_packages[@]}")
+# The Windows proof: the cross compiler, Wine to run what it builds, GoogleTest's sources to build with it.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest cmake ninja-build
+)
+
+case "$purpose" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows) packages=("${windows_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
