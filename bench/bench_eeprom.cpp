@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "serial/SerialPorts.h"
@@ -117,16 +118,29 @@ int main(int argc, char** argv) {
     const auto expected = kelvane::sim::SimUnit::FromPreset(unitName)->Eeprom();
     std::printf("EEPROM read of 256 bytes against kelvane-sim --unit %s --pace (%s)\n", unitName.c_str(),
                 sim.Device().c_str());
-    std::printf("%4s %10s %10s %8s %8s %7s %s\n", "run", "time_ms", "wire_ms", "bytes_tx", "bytes_rx",
-                "ratio", "image");
+    // Each step is one "+" and its four-byte answer: five characters of wire time.
+    const double stepWireMs = 5 * kCharacterMs;
+    std::printf("%4s %10s %10s %8s %8s %7s %9s %9s %s\n", "run", "time_ms", "wire_ms", "bytes_tx", "bytes_rx",
+                "ratio", "step_med", "step_max", "image");
     std::vector<double> ratios;
     int complete = 0;
     for (int run = 1; run <= runs; ++run) {
         link.EepromImage.fill(0);
         const uint64_t sentBefore = link.BytesSent;
         const uint64_t receivedBefore = link.BytesReceived;
+        // The time of every step as well as of the whole walk: the median step shows what the host adds to
+        // each exchange, the slowest one how long the machine held either side up.
+        std::vector<double> steps;
+        steps.reserve(256);
         const Clock::time_point start = Clock::now();
-        const kelvane::LoopResult result = kelvane::ReadEeprom(link, 0);
+        Clock::time_point stepStart = start;
+        kelvane::LoopHooks hooks;
+        hooks.OnStep = [&](int, std::string_view) {
+            const Clock::time_point now = Clock::now();
+            steps.push_back(std::chrono::duration<double, std::milli>(now - stepStart).count());
+            stepStart = now;
+        };
+        const kelvane::LoopResult result = kelvane::ReadEeprom(link, 0, hooks);
         const double timeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const uint64_t sent = link.BytesSent - sentBefore;
         const uint64_t received = link.BytesReceived - receivedBefore;
@@ -142,9 +156,12 @@ int main(int argc, char** argv) {
         if (matches) ++complete;
         const std::string image =
             matches ? "matches" : "incomplete (" + std::string(kelvane::LoopEndName(result.Ended)) + ")";
-        std::printf("%4d %10.1f %10.1f %8llu %8llu %7.3f %s\n", run, timeMs, wireMs,
+        std::sort(steps.begin(), steps.end());
+        const double stepMedian = steps.empty() ? 0.0 : steps[steps.size() / 2] / stepWireMs;
+        const double stepMax = steps.empty() ? 0.0 : steps.back() / stepWireMs;
+        std::printf("%4d %10.1f %10.1f %8llu %8llu %7.3f %9.3f %9.3f %s\n", run, timeMs, wireMs,
                     static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received),
-                    timeMs / wireMs, image.c_str());
+                    timeMs / wireMs, stepMedian, stepMax, image.c_str());
     }
     link.SendCloseCommand();
     link.ClosePort();

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "serial/posix/PosixSupport.h"
@@ -156,6 +160,11 @@ void PtyServer::CountSent(std::size_t bytes) {
 }
 
 void PtyServer::Serve() {
+    // A unit's bytes leave on the bit clock, not 50 microseconds or so later as the system's default
+    // timer slack allows for this thread's waits.
+#ifdef PR_SET_TIMERSLACK
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     std::string outbound;
     uint8_t received[256];
     // After a failure on the master, wait this long before trying again rather than spin.
@@ -177,15 +186,19 @@ void PtyServer::Serve() {
             break;
         }
 
-        int waitMs = -1;
-        if (auto due = scheduler_.NextDue()) waitMs = posix::WaitMsUntil(*due, Clock::now());
-        if (backOffMs >= 0) waitMs = waitMs < 0 ? backOffMs : std::min(waitMs, backOffMs);
+        std::optional<Clock::time_point> wakeAt = scheduler_.NextDue();
+        if (backOffMs >= 0) {
+            const auto backOffEnd = Clock::now() + std::chrono::milliseconds(backOffMs);
+            if (!wakeAt || *wakeAt > backOffEnd) wakeAt = backOffEnd;
+        }
+        timespec wait{};
+        if (wakeAt) wait = posix::TimeUntil(*wakeAt, Clock::now());
         // While backing off the master is left out of the poll: a hang-up would wake it at once.
         int watchedMaster = backOffMs >= 0 ? -1 : master_;
         short masterEvents = static_cast<short>(POLLIN | (outbound.empty() ? 0 : POLLOUT));
         backOffMs = -1;
         pollfd watched[2] = {{watchedMaster, masterEvents, 0}, {wakeRead_, POLLIN, 0}};
-        int ready = ::poll(watched, 2, waitMs);
+        int ready = ::ppoll(watched, 2, wakeAt ? &wait : nullptr, nullptr);
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
