@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "serial/SerialPorts.h"
@@ -83,6 +85,24 @@ std::string DefaultSimulator() {
     return (self.parent_path().parent_path() / "tools" / "kelvane-sim").string();
 }
 
+// The machine on its own: the best a program could do, waking once per step when the step's wire time
+// is up, each step starting where the last one ended, as the walk's steps do. Set against the nominal
+// time. A virtual machine whose processors the host holds up now and then loses time here with no
+// serial line at all.
+double MachineAlone(int steps, double stepMs) {
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(stepMs));
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < steps; ++i) std::this_thread::sleep_for(step);
+    const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return elapsedMs / (steps * stepMs);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 int Fail(const std::string& why) {
     std::fprintf(stderr, "bench_eeprom: %s\n", why.c_str());
     return 1;
@@ -107,6 +127,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The machine-alone chain sleeps as exactly as the simulated unit does (see MachineAlone).
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     Simulator sim(simulator, unitName);
     if (sim.Device().empty()) return Fail("kelvane-sim did not start: " + simulator);
 
@@ -120,9 +142,11 @@ int main(int argc, char** argv) {
                 sim.Device().c_str());
     // Each step is one "+" and its four-byte answer: five characters of wire time.
     const double stepWireMs = 5 * kCharacterMs;
-    std::printf("%4s %10s %10s %8s %8s %7s %9s %9s %s\n", "run", "time_ms", "wire_ms", "bytes_tx", "bytes_rx",
-                "ratio", "step_med", "step_max", "image");
+    std::printf("%4s %10s %10s %8s %8s %7s %9s %9s %7s %s\n", "run", "time_ms", "wire_ms", "bytes_tx",
+                "bytes_rx", "ratio", "step_med", "step_max", "alone", "image");
     std::vector<double> ratios;
+    std::vector<double> alone;
+    std::vector<double> net;
     int complete = 0;
     for (int run = 1; run <= runs; ++run) {
         link.EepromImage.fill(0);
@@ -159,19 +183,25 @@ int main(int argc, char** argv) {
         std::sort(steps.begin(), steps.end());
         const double stepMedian = steps.empty() ? 0.0 : steps[steps.size() / 2] / stepWireMs;
         const double stepMax = steps.empty() ? 0.0 : steps.back() / stepWireMs;
-        std::printf("%4d %10.1f %10.1f %8llu %8llu %7.3f %9.3f %9.3f %s\n", run, timeMs, wireMs,
+        // Right after the walk, so that both see the machine in the same state.
+        alone.push_back(MachineAlone(static_cast<int>(sent), stepWireMs));
+        net.push_back(ratios.back() - (alone.back() - 1.0));
+        std::printf("%4d %10.1f %10.1f %8llu %8llu %7.3f %9.3f %9.3f %7.3f %s\n", run, timeMs, wireMs,
                     static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received),
-                    timeMs / wireMs, stepMedian, stepMax, image.c_str());
+                    timeMs / wireMs, stepMedian, stepMax, alone.back(), image.c_str());
     }
     link.SendCloseCommand();
     link.ClosePort();
 
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios[ratios.size() / 2];
+    const double median = Median(ratios);
     std::printf("complete walks: %d of %d\n", complete, runs);
     std::printf(
         "ratio to the wire time of the bytes exchanged: best %.3f, median %.3f, worst %.3f "
         "(target at most %.2f)\n",
-        ratios.front(), median, ratios.back(), kTarget);
+        *std::min_element(ratios.begin(), ratios.end()), median, *std::max_element(ratios.begin(), ratios.end()),
+        kTarget);
+    std::printf("the machine alone, as many sleeps of one step's wire time one after the other: median %.3f\n",
+                Median(alone));
+    std::printf("walk less the machine's own loss (ratio - (alone - 1)): median %.3f\n", Median(net));
     return median <= kTarget && complete == runs ? 0 : 2;
 }
