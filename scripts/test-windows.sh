@@ -24,20 +24,30 @@ fi
 echo "Wine prefix: $((SECONDS - wine_started)) s"
 
 sim_pid=
+twin_pid=
 cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    for pid in $sim_pid $twin_pid; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
     wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 
-# kelvane-sim prints its device on the first line, then serves until it is ended.
+# Starts a paced kelvane-sim writing to the file $1 and waits until it has printed its device there on the
+# first line; it then serves until it is ended. Its process id is left in started_pid. Not to be called
+# in a subshell: the simulator must stay this shell's child.
+start_sim() {
+    "$native/tools/kelvane-sim" --unit smart --pace >"$1" 2>&1 &
+    started_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$1" ] && break
+        sleep 0.05
+    done
+}
+
 sim_out="$build/kelvane-sim.out"
-"$native/tools/kelvane-sim" --unit smart --pace >"$sim_out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$sim_out" ] && break
-    sleep 0.05
-done
+start_sim "$sim_out"
+sim_pid=$started_pid
 device=$(head -n 1 "$sim_out")
 case "$device" in
     /dev/*) ;;
@@ -62,12 +72,8 @@ echo "identify: $identify"
 grep -q '"Family"' <<<"$identify" || { echo "kelvane-cli.exe identify read no unit" >&2; exit 1; }
 # The same unit read through termios gives the same answers, byte for byte.
 twin_out="$build/kelvane-sim-twin.out"
-"$native/tools/kelvane-sim" --unit smart --pace >"$twin_out" 2>&1 &
-twin_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$twin_out" ] && break
-    sleep 0.05
-done
+start_sim "$twin_out"
+twin_pid=$started_pid
 native_identify=$("$native/cli/kelvane-cli" --port "$(head -n 1 "$twin_out")" identify || true)
 kill "$twin_pid" 2>/dev/null; wait "$twin_pid" 2>/dev/null || true
 if [ "$identify" != "$native_identify" ]; then
